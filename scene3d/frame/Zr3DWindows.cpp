@@ -1,25 +1,20 @@
 #include "scene3d/frame/Zr3DWindows.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QDockWidget>
-#include <QFileInfo>
+#include <QFile>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QTimer>
 
 #include <memory>
 
 #include "app/CMainFrame.h"
-#include "app/ZrDocTemplates.h"
 #include "app/project/ZrProjectFile.h"
-#include "app/workspace/CWorkSpaceBar.h"
 #include "map/dialogs/open/ZrGridPlacement.h"
-#include "platform/lock/ZrDocumentLock.h"
+#include "map/frame/ZrFileWindowKinds.h"
 #include "platform/ui/ZrDocument.h"
-#include "platform/archive/AtomicFile.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
@@ -77,33 +72,18 @@ QString WinMsg(const char* english, const char* chinese)
     return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
 }
 
-// The answer given for the backups of one batch of opens: 1 restores the
-// rest without asking.
-int g_3DBatchAnswer = 0;
-bool g_3DBatchEndScheduled = false;
+static_assert(k3DRecoveryAsk == kFileRecoveryAsk && k3DRecoveryKeep == kFileRecoveryKeep &&
+              k3DRecoveryRestore == kFileRecoveryRestore);
 
-// Opens that are not part of an explicit batch (the project's, the tree's)
-// forget the answer once the current event is done.
-void Schedule3DBatchEnd(CMainFrame& frame)
+// The 3-D windows: a hidden one lets go of its activation first.
+constexpr ZrFileWindowKindOf<CChildFrame3D> k3DKind(
+    kTreeImage3D, [](ZrFileFrame* w) { static_cast<CChildFrame3D*>(w)->OnChildDeactivate(); }, &gridplace::SameFile);
+
+// The backup offers of the 3-D maps' opens.
+ZrBackupOffer& Backups3D()
 {
-    if (g_3DBatchAnswer == 0 || g_3DBatchEndScheduled)
-        return;
-    g_3DBatchEndScheduled = true;
-    QObject* context = QCoreApplication::instance() ? QCoreApplication::instance() : static_cast<QObject*>(&frame);
-    QTimer::singleShot(0, context, [] {
-        g_3DBatchEndScheduled = false;
-        g_3DBatchAnswer = 0;
-    });
-}
-
-bool g_3DInBatch = false;
-
-CChildFrame3D* Selected3DWindow(const CMainFrame& frame)
-{
-    if (CWorkSpaceBar* bar = frame.WorkspaceBar())
-        if (CChildFrame3D* w = CChildFrame3D::From(bar->Tree()->SelectedFrame()))
-            return w;
-    return CChildFrame3D::From(frame.ActiveChildFrame());
+    static ZrBackupOffer offer;
+    return offer;
 }
 
 // Stops the spin of the first visible 3-D window before a question.
@@ -151,31 +131,10 @@ void Register3DCommands(CMainFrame& f)
         });
     }
 
-    const auto any = [&f] { return !Windows3D(f).empty(); };
-    const auto selected = [&f] { return Selected3DWindow(f); };
-    const auto hasSelected = [selected] { return selected() != nullptr; };
-    f.RegisterCommand(kTree3DNew, [&f] { New3DMap(f); }, withProject);
-    f.RegisterCommand(kTree3DOpen, [&f] { OnOpen3DMaps(f); }, withProject);
-    f.RegisterCommand(kTree3DHideAll, [&f] { HideAll3DMaps(f); }, any);
-    f.RegisterCommand(kTree3DShowAll, [&f] { ShowAll3DMaps(f); }, any);
-    f.RegisterCommand(kTree3DCloseAll, [&f] { CloseAll3DMaps(f); }, any);
-    f.RegisterCommand(kTree3DDeleteAll, [&f] { DeleteAll3DMapFiles(f); }, any);
-    f.RegisterCommand(kTree3DClone, [selected] {
-        if (CChildFrame3D* w = selected())
-            w->CloneMap();
-    }, hasSelected);
-    f.RegisterCommand(kTree3DHide, [&f, selected] {
-        if (CChildFrame3D* w = selected())
-            Hide3DMap(f, w);
-    }, hasSelected);
-    f.RegisterCommand(kTree3DClose, [selected] {
-        if (CChildFrame3D* w = selected())
-            w->CloseMap();
-    }, hasSelected);
-    f.RegisterCommand(kTree3DDelete, [selected] {
-        if (CChildFrame3D* w = selected())
-            w->DeleteMapFile();
-    }, hasSelected);
+    RegisterFileTreeCommands(f, k3DKind,
+                             {kTree3DNew, kTree3DOpen, kTree3DHideAll, kTree3DShowAll, kTree3DCloseAll,
+                              kTree3DDeleteAll, kTree3DClone, kTree3DHide, kTree3DClose, kTree3DDelete},
+                             [&f] { New3DMap(f); }, [&f] { OnOpen3DMaps(f); });
 }
 
 // Makes the 3-D windows' commands, tree hooks, opener and layer tree, once.
@@ -185,14 +144,7 @@ public:
     {
         setObjectName(QLatin1String(k3DWindowsObjectName));
         // The shell makes 3-D map windows through the 3-D template.
-        ZrDocTemplates::SetFrameMaker(ZrDocKind::Scene3D, [](CMainFrame& main, std::unique_ptr<ZrDocument> document,
-                                                             int) -> ZrChildFrame* {
-            auto* doc = qobject_cast<C3DDoc*>(document.get());
-            if (!doc)
-                return nullptr;
-            document.release();
-            return CChildFrame3D::Create(main, std::unique_ptr<C3DDoc>(doc));
-        });
+        SetFileFrameMaker<C3DDoc, CChildFrame3D>(ZrDocKind::Scene3D);
         // The 3-D layer pane shows this tree (the pane's view comes with it).
         m_tree = new QStandardItemModel(this);
         C3DDoc::SetLayerTreeModel(m_tree);
@@ -254,18 +206,14 @@ public:
 
     void HookWorkspace()
     {
-        if (m_hooked || !m_frame->WorkspaceBar())
+        if (m_hooked)
             return;
-        auto* host = dynamic_cast<ZrFrameWorkspaceHost*>(m_frame->WorkspaceBar()->Host());
-        if (!host)
-            return;
-        m_hooked = true;
         CMainFrame* f = m_frame;
-        host->SetOpener(QStringLiteral("3D Map"),
-                        [f](const QString& path) { return Open3DMapFile(*f, path, k3DRecoveryAsk); });
-        host->SetRenamer(QStringLiteral("3D Map"), [](ZrChildFrame* frame, const QString& name, QString& finalName) {
-            return Rename3DMap(CChildFrame3D::From(frame), name, finalName);
-        });
+        m_hooked = HookFileTreeCategory(
+            *f, QStringLiteral("3D Map"), [f](const QString& path) { return Open3DMapFile(*f, path, k3DRecoveryAsk); },
+            [](ZrChildFrame* frame, const QString& name, QString& finalName) {
+                return Rename3DMap(CChildFrame3D::From(frame), name, finalName);
+            });
     }
 
 private:
@@ -313,21 +261,12 @@ void Install3DWindows(CMainFrame& frame)
 
 std::vector<CChildFrame3D*> Windows3D(const CMainFrame& frame, bool visibleOnly)
 {
-    std::vector<CChildFrame3D*> out;
-    for (ZrChildFrame* f : frame.ChildFramesInZOrder())
-        if (CChildFrame3D* w = CChildFrame3D::From(f); w && (!visibleOnly || frame.IsFrameVisible(w)))
-            out.push_back(w);
-    return out;
+    return k3DKind.Windows(frame, visibleOnly);
 }
 
 CChildFrame3D* Find3DWindowByPath(const CMainFrame& frame, const QString& path, bool visibleOnly)
 {
-    if (path.isEmpty())
-        return nullptr;
-    for (CChildFrame3D* w : Windows3D(frame, visibleOnly))
-        if (gridplace::SameFile(w->MapPath(), path))
-            return w;
-    return nullptr;
+    return k3DKind.FindByPath(frame, path, visibleOnly);
 }
 
 C3DView* FindActive3DView(const CMainFrame& frame)
@@ -379,27 +318,12 @@ CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path, std::unique_p
     if (path.isEmpty())
         return nullptr;
     const QString caption = WinMsg("New 3D Map", "新建三维地图");
-    const QString name = QFileInfo(path).fileName();
-    if (CChildFrame3D* open = Find3DWindowByPath(frame, path)) {
-        if (ZrMessageBox::Show(WinMsg("3D map %1 already exists, do you want to replace it?",
-                                      "三维地图%1已存在，是否替换？")
-                                   .arg(name),
-                               caption, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning, &frame)
-            != QMessageBox::Ok)
-            return nullptr;
-        // The map is replaced: its window goes without saving, its file
-        // stays until the new map is renamed over it.
-        if (!open->CloseWithoutSaving())
-            return nullptr;
-    } else if (QFileInfo::exists(path)) {
-        if (ZrMessageBox::Show(WinMsg("%1 already exists, do you want to replace it?", "%1已存在，是否替换？")
-                                   .arg(QDir::toNativeSeparators(path)),
-                               caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Information, &frame)
-            != QMessageBox::Yes)
-            return nullptr;
-    }
-    // A file another program holds is not written over.
-    if (RefuseHeldTarget(path, caption, &frame))
+    // An open window of the map goes without saving, its file stays until
+    // the new map is renamed over it.
+    if (!ClearNewFileTarget(frame, k3DKind, path,
+                            WinMsg("3D map %1 already exists, do you want to replace it?", "三维地图%1已存在，是否替换？"),
+                            caption, WinMsg("%1 already exists, do you want to replace it?", "%1已存在，是否替换？"),
+                            caption))
         return nullptr;
     auto doc = std::make_unique<C3DDoc>();
     if (!doc->OnNewDocument())
@@ -414,11 +338,7 @@ CChildFrame3D* Create3DMap(CMainFrame& frame, const QString& path, std::unique_p
     CChildFrame3D* window = CChildFrame3D::Create(frame, std::move(doc));
     if (!window)
         return nullptr;
-    // Saved at once: the map exists on disk from its first moment. A save
-    // that fails says why and leaves the window with its changes.
-    window->SaveMap();
-    if (!window->IsMapFileLocked())
-        window->LockMapFile(path);
+    SaveNewFileWindow(window, path);
     return window;
 }
 
@@ -426,47 +346,15 @@ bool Open3DMapFile(CMainFrame& frame, const QString& path, int recoveryMode)
 {
     if (path.isEmpty())
         return false;
-    if (CChildFrame3D* w = Find3DWindowByPath(frame, path)) {
-        // One window per file: a hidden one is shown again.
-        if (!frame.IsFrameVisible(w)) {
-            w->showNormal();
-            w->SetTreeImage(kTreeImage3D);
-        }
-        frame.ActivateChildFrame(w);
+    if (BringFileWindowForward(frame, k3DKind, path))
         return false;
-    }
-    // The backup of a map another program holds is that session's live
-    // backup, not the remains of a crash.
-    if (!ZrDocumentLock::IsHeldAnywhere(path) && QFileInfo::exists(BackupPath(path))) {
-        bool restore = recoveryMode == k3DRecoveryRestore;
-        if (recoveryMode == k3DRecoveryAsk) {
-            restore = g_3DBatchAnswer == 1 ||
-                      ZrMessageBox::AskYesNo(WinMsg("\r\n Database file was not closed properly last time. Do you "
-                                                    "want to open the saved database?",
-                                                    "\r\n 上次文件未正常关闭，是否打开保存的备份？"),
-                                             CMainFrame::AppTitle(), &frame);
-        }
-        if (restore) {
-            // One rename: there is never a moment without either file.
-            QString error;
-            if (!RecoverFromBackup(path, &error)) {
-                ZrMessageBox::Warning(error, CMainFrame::AppTitle(), &frame);
-            } else if (recoveryMode == k3DRecoveryAsk) {
-                g_3DBatchAnswer = 1;
-                if (!g_3DInBatch)
-                    Schedule3DBatchEnd(frame);
-            }
-        }
-    }
+    Backups3D().Offer(frame, path, recoveryMode,
+                      WinMsg("\r\n Database file was not closed properly last time. Do you "
+                             "want to open the saved database?",
+                             "\r\n 上次文件未正常关闭，是否打开保存的备份？"));
     auto doc = std::make_unique<C3DDoc>();
     if (!doc->OnOpenDocument(path)) {
-        // The empty file has been reported by the document itself.
-        const QString error = doc->LastError();
-        const QFileInfo info(path);
-        if (!error.isEmpty() && info.exists() && info.size() != 0 && error != QStringLiteral("The opened file is empty!"))
-            ZrMessageBox::Warning(
-                WinMsg("Cannot open %1: %2", "无法打开 %1：%2").arg(QDir::toNativeSeparators(path), error),
-                CMainFrame::AppTitle(), &frame);
+        ReportFailedOpen(frame, path, doc->LastError(), WinMsg("Cannot open %1: %2", "无法打开 %1：%2"));
         return false;
     }
     C3DDoc* d = doc.get();
@@ -490,12 +378,11 @@ int OnOpen3DMaps(CMainFrame& frame)
     const QStringList paths = ZrFilePicker::GetOpenFileNames(WinMsg("Open 3D Map", "打开三维地图"), frame.ProjectDir(),
                                                              WinMsg("3D Map (*.zr3d)", "三维地图 (*.zr3d)"), &frame);
     int opened = 0;
-    g_3DInBatch = true;
+    Backups3D().BeginBatch();
     for (const QString& path : paths)
         if (Open3DMapFile(frame, path, k3DRecoveryAsk))
             ++opened;
-    g_3DInBatch = false;
-    g_3DBatchAnswer = 0;
+    Backups3D().EndBatch();
     return opened;
 }
 
@@ -506,10 +393,9 @@ bool PromptOpen3DMap(CMainFrame& frame)
                                                        WinMsg("3D Map (*.zr3d)", "三维地图 (*.zr3d)"), &frame);
     if (path.isEmpty())
         return false;
-    g_3DInBatch = true;
+    Backups3D().BeginBatch();
     const bool opened = Open3DMapFile(frame, path, k3DRecoveryAsk);
-    g_3DInBatch = false;
-    g_3DBatchAnswer = 0;
+    Backups3D().EndBatch();
     return opened;
 }
 
@@ -540,82 +426,20 @@ bool Require3DMap(CMainFrame& frame, int commandId)
     return doc && doc->RunLayerCommand(commandId);
 }
 
-bool CloseAll3DMaps(CMainFrame& frame)
-{
-    std::vector<QPointer<CChildFrame3D>> windows;
-    for (CChildFrame3D* w : Windows3D(frame))
-        windows.emplace_back(w);
-    for (const auto& w : windows)
-        if (w && !w->CloseMap())
-            return false;
-    return true;
-}
+bool CloseAll3DMaps(CMainFrame& frame) { return CloseAllFileWindows(frame, k3DKind); }
 
-bool DeleteAll3DMapFiles(CMainFrame& frame)
-{
-    std::vector<QPointer<CChildFrame3D>> windows;
-    for (CChildFrame3D* w : Windows3D(frame))
-        windows.emplace_back(w);
-    bool all = true;
-    for (const auto& w : windows)
-        if (w && !w->DeleteMapFile())
-            all = false;
-    return all;
-}
+bool DeleteAll3DMapFiles(CMainFrame& frame) { return DeleteAllFileWindows(frame, k3DKind); }
 
-void Hide3DMap(CMainFrame& frame, CChildFrame3D* window)
-{
-    if (!window)
-        return;
-    ZrChildFrame* next = frame.NextVisibleChildFrame(window);
-    window->OnChildDeactivate();
-    window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    window->hide();
-    window->SetTreeImage(kTreeImageHidden);
-    if (next && !next->isHidden()) {
-        next->show();
-        frame.ActivateChildFrame(next);
-    }
-}
+void Hide3DMap(CMainFrame& frame, CChildFrame3D* window) { HideFileWindow(frame, k3DKind, window); }
 
-void HideAll3DMaps(CMainFrame& frame)
-{
-    std::vector<QPointer<CChildFrame3D>> windows;
-    for (CChildFrame3D* w : Windows3D(frame, true))
-        windows.emplace_back(w);
-    for (const auto& w : windows) {
-        if (!w)
-            continue;
-        w->OnChildDeactivate();
-        w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        w->hide();
-        w->SetTreeImage(kTreeImageHidden);
-    }
-}
+void HideAll3DMaps(CMainFrame& frame) { HideAllFileWindows(frame, k3DKind); }
 
-void ShowAll3DMaps(CMainFrame& frame)
-{
-    for (CChildFrame3D* w : Windows3D(frame)) {
-        w->showNormal();
-        w->SetTreeImage(kTreeImage3D);
-    }
-}
+void ShowAll3DMaps(CMainFrame& frame) { ShowAllFileWindows(frame, k3DKind); }
 
 bool Rename3DMap(CChildFrame3D* window, const QString& typed, QString& finalName)
 {
-    if (!window)
-        return false;
-    QString name = typed.trimmed();
-    if (!HasExtension(name, QStringLiteral(".zr3d")))
-        name += QStringLiteral(".zr3d");
-    if (name.compare(window->MapName(), Qt::CaseInsensitive) == 0) {
-        finalName = window->MapName();
-        return false;
-    }
-    if (!window->RenameMap(name))
-        return false;
-    finalName = name;
-    return true;
+    return RenameFileWindow(window, typed, QStringLiteral(".zr3d"), finalName,
+                            [window](QString& name) { return window->RenameMap(name); });
 }
 
 } // namespace zr::scene3d
