@@ -11,8 +11,11 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "app/CMainFrame.h"
 #include "app/project/ZrProjectFile.h"

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QMessageBox>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStandardItem>
 #include <QStandardItemModel>
+
+#include <memory>
+#include <utility>
 
 #include "app/CMainFrame.h"
 #include "geomodel/CChildFrameGeoModel.h"
@@ -22,9 +26,11 @@
 #include "platform/archive/CArchive.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/core/StrataFaceFile.h"
 #include "scene3d/core/Zr3DBase.h"
+#include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/CChildFrame3D.h"
 #include "scene3d/frame/Zr3DWindows.h"
@@ -42,12 +48,15 @@ QString GeoDocMsg(const char* english, const char* chinese)
     return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
 }
 
-// The model pane's tree, the model it shows and its highlighted items.
+// The model pane's tree, the model it shows and its highlighted items. The
+// items are held by persistent index: the model rebuilds its tree whenever
+// its layers or its result change, and a rebuilt tree leaves them invalid
+// instead of dangling.
 struct GeoDocTreeState {
     QPointer<QStandardItemModel> tree;
     strata::ZrGeoModelBase* shown = nullptr;
-    QStandardItem* activePlan = nullptr;
-    QStandardItem* activeSection = nullptr;
+    QPersistentModelIndex activePlan;
+    QPersistentModelIndex activeSection;
 };
 
 GeoDocTreeState& GeoDocTree()
@@ -94,22 +103,37 @@ GeoModelDocDialogs GeoDocWithDefaults(GeoModelDocDialogs d)
     return d;
 }
 
-// Highlights the active plan or section item of the tree (one of each).
-void GeoDocMarkItem(QStandardItem*& slot, QStandardItem* item)
+// The tree's item a held index stands for (null once the tree was rebuilt).
+QStandardItem* GeoDocHeldItem(const QPersistentModelIndex& slot)
 {
-    if (slot == item)
+    const GeoDocTreeState& state = GeoDocTree();
+    if (!state.tree || !slot.isValid() || slot.model() != state.tree.data())
+        return nullptr;
+    return state.tree->itemFromIndex(slot);
+}
+
+void GeoDocSetBold(QStandardItem* item, bool bold)
+{
+    if (!item)
         return;
-    if (slot) {
-        QFont font = slot->font();
-        font.setBold(false);
-        slot->setFont(font);
-    }
-    slot = item;
-    if (slot) {
-        QFont font = slot->font();
-        font.setBold(true);
-        slot->setFont(font);
-    }
+    QFont font = item->font();
+    if (font.bold() == bold)
+        return;
+    font.setBold(bold);
+    item->setFont(font);
+}
+
+// Highlights the active plan or section item of the tree (one of each).
+void GeoDocMarkItem(QPersistentModelIndex& slot, QStandardItem* item)
+{
+    const GeoDocTreeState& state = GeoDocTree();
+    if (item && (!state.tree || item->model() != state.tree.data()))
+        item = nullptr;
+    QStandardItem* held = GeoDocHeldItem(slot);
+    if (held != item)
+        GeoDocSetBold(held, false);
+    slot = item ? QPersistentModelIndex(item->index()) : QPersistentModelIndex();
+    GeoDocSetBold(item, true);
 }
 
 struct GeoDocEditMode {
@@ -122,26 +146,7 @@ constexpr GeoDocEditMode kGeoDocEditModes[] = {
     {kCmdGeoModeOccurrence, kEditAddOccurrence}, {kCmdGeoModeBoundary, kEditAddBoundary},
 };
 
-// Asks whether a layer of the 3-D map may be replaced by one of the model.
-bool GeoDocAskReplaceLayer(const QString& name, QWidget* parent)
-{
-    return ZrMessageBox::Show(GeoDocMsg("%1 The layer already exists. Do you want to replace it?",
-                                        "%1 图层已存在，是否替换？")
-                                  .arg(name),
-                              CMainFrame::AppTitle(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Information,
-                              parent)
-           == QMessageBox::Yes;
-}
-
 } // namespace
-
-CChildFrameGeoModel* FindVisibleGeoModelFrame(const CMainFrame& main)
-{
-    for (ZrChildFrame* f : main.ChildFramesInZOrder())
-        if (CChildFrameGeoModel* w = CChildFrameGeoModel::From(f); w && main.IsFrameVisible(w))
-            return w;
-    return nullptr;
-}
 
 CGeoModelDoc::CGeoModelDoc(QObject* parent) : ZrFileDocument(parent) {}
 
@@ -176,8 +181,8 @@ void CGeoModelDoc::SetModelTree(QStandardItemModel* tree)
     // The model the old tree showed lets go of it.
     if (state.shown)
         state.shown->SetTreeCtrl(nullptr);
-    state.activePlan = nullptr;
-    state.activeSection = nullptr;
+    state.activePlan = QPersistentModelIndex();
+    state.activeSection = QPersistentModelIndex();
     state.shown = nullptr;
     state.tree = tree;
 }
@@ -186,9 +191,9 @@ QStandardItemModel* CGeoModelDoc::ModelTree() { return GeoDocTree().tree.data();
 
 strata::ZrGeoModelBase* CGeoModelDoc::ShownModel() { return GeoDocTree().shown; }
 
-QStandardItem* CGeoModelDoc::ActivePlanItem() { return GeoDocTree().tree ? GeoDocTree().activePlan : nullptr; }
+QStandardItem* CGeoModelDoc::ActivePlanItem() { return GeoDocHeldItem(GeoDocTree().activePlan); }
 
-QStandardItem* CGeoModelDoc::ActiveSectionItem() { return GeoDocTree().tree ? GeoDocTree().activeSection : nullptr; }
+QStandardItem* CGeoModelDoc::ActiveSectionItem() { return GeoDocHeldItem(GeoDocTree().activeSection); }
 
 void CGeoModelDoc::ActivateModelTree()
 {
@@ -206,10 +211,20 @@ void CGeoModelDoc::ActivateModelTree()
     m_model->SetTreeCtrl(state.tree);
     state.shown = m_model.get();
     m_model->RefreshTreeCtrl();
-    if (strata::C2DGMLayer* plan = m_model->Get2DLayerByID(m_model->Get2DPlanActive()))
-        GeoDocMarkItem(state.activePlan, plan->treeItem);
-    if (strata::C2DGMLayer* section = m_model->Get2DLayerByID(m_model->Get2DSectionActive()))
-        GeoDocMarkItem(state.activeSection, section->treeItem);
+    HighlightActiveItems();
+}
+
+void CGeoModelDoc::HighlightActiveItems()
+{
+    GeoDocTreeState& state = GeoDocTree();
+    if (!m_model || !state.tree || state.shown != m_model.get())
+        return;
+    // The tree may have been rebuilt since: the items are found again from
+    // the model's active plan and section.
+    strata::C2DGMLayer* plan = m_model->Get2DLayerByID(m_model->Get2DPlanActive());
+    GeoDocMarkItem(state.activePlan, plan ? plan->treeItem : nullptr);
+    strata::C2DGMLayer* section = m_model->Get2DLayerByID(m_model->Get2DSectionActive());
+    GeoDocMarkItem(state.activeSection, section ? section->treeItem : nullptr);
 }
 
 void CGeoModelDoc::SetActivePlanItem(QStandardItem* item)
@@ -392,8 +407,12 @@ bool CGeoModelDoc::HasSettingsOpener() { return static_cast<bool>(GeoDocSettings
 
 void CGeoModelDoc::AfterModelChanged(int result)
 {
-    if (result == 1)
-        RedrawViews();
+    // A dialog may have rebuilt the tree (a new result, a new layer).
+    HighlightActiveItems();
+    if (result != 1)
+        return;
+    SetModifiedFlag(true);
+    RedrawViews();
 }
 
 bool CGeoModelDoc::OnCommand(int id)
@@ -422,12 +441,16 @@ bool CGeoModelDoc::OnCommand(int id)
     const GeoModelDocDialogs d = Dialogs();
     QWidget* parent = DialogParent();
     switch (id) {
-    case kCmdGeoStrata:
+    case kCmdGeoStrata: {
         // The column may have changed even when the dialog was cancelled.
-        d.createStrata(*m_model, parent);
+        const int result = d.createStrata(*m_model, parent);
         m_model->RefreshTreeCtrl();
+        HighlightActiveItems();
+        if (result == 1)
+            SetModifiedFlag(true);
         RedrawViews();
         return true;
+    }
     case kCmdGeoFaultRelation: AfterModelChanged(d.faultRelation(*m_model, parent)); return true;
     case kCmdGeoExtent: AfterModelChanged(d.modifyExtent(*m_model, parent)); return true;
     case kCmdGeoImage: AfterModelChanged(d.addPicture(*m_model, parent)); return true;
@@ -522,12 +545,13 @@ void CGeoModelDoc::OnCreatePlane()
 {
     CGeoModelTabView* tabs = GetPlanTabView();
     const QRect rect = tabs ? tabs->rect() : QRect();
-    if (Dialogs().addPlan(*m_model, rect, DialogParent()) != 1)
+    const int result = Dialogs().addPlan(*m_model, rect, DialogParent());
+    HighlightActiveItems();
+    if (result != 1)
         return;
+    SetModifiedFlag(true);
     if (tabs)
         tabs->SyncTabs(*m_model);
-    if (strata::C2DGMLayer* plan = m_model->Get2DLayerByID(m_model->Get2DPlanActive()))
-        SetActivePlanItem(plan->treeItem);
     RedrawViews();
 }
 
@@ -536,6 +560,7 @@ void CGeoModelDoc::OnCreateSection()
     CGeoModelTabView* tabs = GetSectionTabView();
     const QRect rect = tabs ? tabs->rect() : QRect();
     const int result = Dialogs().addSection(*m_model, {}, rect, DialogParent());
+    HighlightActiveItems();
     if (result == 2) {
         // The line is drawn on the plan: its view starts a new one.
         if (CGeoModelPlanView* view = GetActivePlanView()) {
@@ -545,10 +570,9 @@ void CGeoModelDoc::OnCreateSection()
         return;
     }
     if (result == 1) {
+        SetModifiedFlag(true);
         if (tabs)
             tabs->SyncTabs(*m_model);
-        if (strata::C2DGMLayer* section = m_model->Get2DLayerByID(m_model->Get2DSectionActive()))
-            SetActiveSectionItem(section->treeItem);
     }
     RedrawViews();
 }
@@ -573,11 +597,18 @@ bool CGeoModelDoc::SaveModelTo3DMap()
     if (!scene)
         return false;
 
+    // A running animation would move the camera while layers change.
+    if (scene3d::C3DView* view = window->Get3DView())
+        view->StopAnimation();
+
     bool ok = true;
     if (!voxelPath.isEmpty()) {
+        // The question comes before anything is read, for a layer of any
+        // kind under that name, and No ends the whole command; so the voxel
+        // helpers' placement (which asks only after loading, and not for a
+        // voxel layer) does not fit here, their loading does.
         const QString name = scene3d::voxel::VoxelResultLayerName(voxelPath);
-        scene3d::C3DLayer* existing = scene->FindLayer(name);
-        if (existing && !GeoDocAskReplaceLayer(name, parent))
+        if (scene->FindLayer(name) && !scene3d::AskReplace3DLayer(name, parent))
             ok = false;
         if (ok) {
             scene3d::voxel::VoxelLayerSetup setup;
@@ -594,7 +625,7 @@ bool CGeoModelDoc::SaveModelTo3DMap()
                     ZrMessageBox::Warning(error, CMainFrame::AppTitle(), parent);
                 ok = false;
             } else {
-                if ((existing = scene->FindLayer(name)))
+                if (scene3d::C3DLayer* existing = scene->FindLayer(name))
                     scene->RemoveLayer(existing);
                 scene->AddLayer(std::move(layer));
                 doc->MarkSceneModified();
@@ -605,7 +636,7 @@ bool CGeoModelDoc::SaveModelTo3DMap()
         const QString name = QFileInfo(QString(interfacePath).replace(QLatin1Char('\\'), QLatin1Char('/')))
                                  .completeBaseName();
         scene3d::C3DLayer* existing = scene->FindLayer(name);
-        if (existing && !GeoDocAskReplaceLayer(name, parent))
+        if (existing && !scene3d::AskReplace3DLayer(name, parent))
             ok = false;
         if (ok) {
             auto layer = std::make_unique<scene3d::C3DStrataSurface>();

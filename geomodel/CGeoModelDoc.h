@@ -16,7 +16,6 @@
 
 #include "platform/ui/ZrFileDocument.h"
 
-class CMainFrame;
 class QStandardItem;
 class QStandardItemModel;
 class QWidget;
@@ -84,10 +83,6 @@ struct GeoModelDocDialogs {
 // the model window closes when another window becomes the active one.
 using GeoModelSettingsOpener =
     std::function<QWidget*(strata::ZrGeoModelBase&, CGeoModel3DView*, const QPoint& corner)>;
-
-// The first shown model window, from the active child window on in window
-// order; null without one.
-CChildFrameGeoModel* FindVisibleGeoModelFrame(const CMainFrame& main);
 
 class CGeoModelDoc : public ZrFileDocument {
     Q_OBJECT
@@ -167,6 +162,8 @@ private:
     QWidget* DialogParent() const;
     // Takes the tree from the model when the tree shows it.
     void ReleaseModelTree();
+    // Highlights the tree's items of the model's active plan and section.
+    void HighlightActiveItems();
     void AfterModelChanged(int result);
     void OnCreatePlane();
     void OnCreateSection();

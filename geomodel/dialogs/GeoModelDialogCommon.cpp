@@ -7,6 +7,7 @@
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -240,16 +241,26 @@ GmGeorefStatus GeoreferencePicture(const QString& path, GmPicturePlacement& plac
         gt[0] = v[4] - v[0] / 2 - v[2] / 2;
         gt[3] = v[5] - v[1] / 2 - v[3] / 2;
     }
+    // A damaged or absurd georeference (a NaN, 1e308 overflowing into the
+    // far edge) places nothing: the user types the corners instead.
+    for (const double v : gt)
+        if (!std::isfinite(v))
+            return GmGeorefStatus::None;
     if (gt[2] != 0 || gt[4] != 0)
         return GmGeorefStatus::Rotated;
     if (gt[1] == 0 || gt[5] == 0)
         return GmGeorefStatus::None;
     const double x0 = gt[0], x1 = gt[0] + size.width() * gt[1];
     const double y0 = gt[3], y1 = gt[3] + size.height() * gt[5];
-    placement.left = std::min(x0, x1);
-    placement.right = std::max(x0, x1);
-    placement.bottom = std::min(y0, y1);
-    placement.top = std::max(y0, y1);
+    const double left = std::min(x0, x1), right = std::max(x0, x1);
+    const double bottom = std::min(y0, y1), top = std::max(y0, y1);
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) || !std::isfinite(top) ||
+        !(left < right) || !(bottom < top))
+        return GmGeorefStatus::None;
+    placement.left = left;
+    placement.right = right;
+    placement.bottom = bottom;
+    placement.top = top;
     return GmGeorefStatus::Placed;
 }
 
@@ -258,26 +269,15 @@ GmVectorKind ClassifyVectorFile(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     static const QStringList kMapGisSuffixes = {QStringLiteral("wt"),  QStringLiteral("wl"),  QStringLiteral("wp"),
                                                 QStringLiteral("wat"), QStringLiteral("wal"), QStringLiteral("wap")};
+    if (strata::GmIsMapGisText(path))
+        return GmVectorKind::MapGisText;
     QFile file(path);
     QByteArray head;
     if (file.open(QIODevice::ReadOnly))
-        head = file.read(512);
-    const bool tagged = head.size() >= 4 && head.left(4).toUpper() == "WMAP";
+        head = file.read(4);
+    const bool tagged = head.size() >= 4 && head.toUpper() == "WMAP";
     if (!tagged && !kMapGisSuffixes.contains(suffix))
         return GmVectorKind::Ogr;
-    // The plain-text exports start with one of three tags on a line of its
-    // own; a native file carries binary data right after its own tag.
-    const QByteArray tag = head.left(8).toUpper();
-    const bool textTag = tag == "WMAP9021" || tag == "WMAP9022" || tag == "WMAP9023";
-    const bool lineEnds = head.size() == 8 || (head.size() > 8 && (head[8] == '\n' || head[8] == '\r'));
-    if (textTag && lineEnds) {
-        const bool binary = std::any_of(head.begin(), head.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u < 0x20 && c != '\n' && c != '\r' && c != '\t';
-        });
-        if (!binary)
-            return GmVectorKind::MapGisText;
-    }
     return GmVectorKind::MapGisBinary;
 }
 

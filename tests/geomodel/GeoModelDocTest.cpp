@@ -3,9 +3,16 @@
 // model the pane's tree shows.
 #include "GeoModelDocTestSupport.h"
 
+#include "libs/strata/model/C2DGMLayer.h"
 #include "platform/paths/ZrPath.h"
 
+#include <QFont>
+#include <QPointF>
+#include <QRect>
+#include <QStandardItem>
 #include <QStandardItemModel>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +209,87 @@ TEST_F(GeoModelDocFiles, TheModelCommandsRunTheirDialogsOnTheDocumentsModel)
     for (const int id : ids)
         EXPECT_TRUE(doc.OnCommand(id)) << id;
     EXPECT_EQ(ran, ids);
+}
+
+TEST_F(GeoModelDocFiles, AfterADialogRebuildsTheTreeTheNewActivePlanIsHighlighted)
+{
+    CGeoModelDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    strata::ZrGeoModelBase& model = *doc.GetModel();
+    strata::C2DGMLayer* surface = model.AddPlan(QStringLiteral("Surface"), 0);
+    ASSERT_NE(surface, nullptr);
+    model.Set2DPlanActive(surface->id);
+    QStandardItemModel tree;
+    CGeoModelDoc::SetModelTree(&tree);
+    doc.ActivateModelTree();
+    ASSERT_NE(CGeoModelDoc::ActivePlanItem(), nullptr);
+    EXPECT_EQ(CGeoModelDoc::ActivePlanItem(), surface->treeItem);
+    EXPECT_TRUE(surface->treeItem->font().bold());
+
+    // The dialog adds a plan, makes it active and rebuilds the tree: every
+    // item held before is gone.
+    int newId = -1;
+    GeoModelDocDialogs d;
+    d.addPlan = [&newId](strata::ZrGeoModelBase& m, const QRect&, QWidget*) {
+        strata::C2DGMLayer* plan = m.AddPlan(QStringLiteral("Level 100"), 0);
+        if (!plan)
+            return 0;
+        newId = plan->id;
+        m.Set2DPlanActive(plan->id);
+        m.RefreshTreeCtrl();
+        return 1;
+    };
+    CGeoModelDoc::SetDialogs(d);
+    EXPECT_TRUE(doc.OnCommand(kCmdGeoPlane));
+    strata::C2DGMLayer* added = model.Get2DLayerByID(newId);
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(added->treeItem, nullptr);
+    EXPECT_EQ(CGeoModelDoc::ActivePlanItem(), added->treeItem);
+    EXPECT_TRUE(added->treeItem->font().bold());
+    ASSERT_NE(surface->treeItem, nullptr);
+    EXPECT_FALSE(surface->treeItem->font().bold());
+    EXPECT_TRUE(doc.IsModified());
+
+    // A rebuild outside any command leaves no stale item behind, and the
+    // next highlight works on the new items.
+    model.RefreshTreeCtrl();
+    EXPECT_EQ(CGeoModelDoc::ActivePlanItem(), nullptr);
+    doc.ShowLayer(surface);
+    EXPECT_EQ(CGeoModelDoc::ActivePlanItem(), surface->treeItem);
+    EXPECT_TRUE(surface->treeItem->font().bold());
+    EXPECT_FALSE(added->treeItem->font().bold());
+}
+
+TEST_F(GeoModelDocFiles, AModelEditAcceptedByItsDialogMarksTheDocumentModified)
+{
+    CGeoModelDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    int answer = 0;
+    const auto edit = [&answer](strata::ZrGeoModelBase&, QWidget*) { return answer; };
+    GeoModelDocDialogs d;
+    d.createStrata = edit;
+    d.faultRelation = edit;
+    d.modifyExtent = edit;
+    d.addPicture = edit;
+    d.addMapGis = edit;
+    d.addGrid = edit;
+    d.compute = edit;
+    d.addPlan = [&answer](strata::ZrGeoModelBase&, const QRect&, QWidget*) { return answer; };
+    d.addSection = [&answer](strata::ZrGeoModelBase&, const std::vector<QPointF>&, const QRect&, QWidget*) {
+        return answer;
+    };
+    CGeoModelDoc::SetDialogs(d);
+    const int ids[] = {kCmdGeoStrata, kCmdGeoFaultRelation, kCmdGeoExtent, kCmdGeoImage, kCmdGeoMapGis,
+                       kCmdGeoGrid,   kCmdGeoCompute,       kCmdGeoPlane,  kCmdGeoSection};
+    for (const int id : ids) {
+        for (const int result : {0, 2, 1}) {
+            doc.SetModifiedFlag(false);
+            answer = result;
+            EXPECT_TRUE(doc.OnCommand(id)) << id;
+            // Cancelled, unchanged or "draw the line first" keep the file as it was.
+            EXPECT_EQ(doc.IsModified(), result == 1) << id << " answered " << result;
+        }
+    }
 }
 
 } // namespace geomodel_doc_tests

@@ -54,16 +54,6 @@ double GmSegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b, d
     return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
 }
 
-// MapGIS plain-text exports start with their "WMAP" tag; anything else goes
-// to OGR.
-bool GmIsMapGisText(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(64).trimmed().left(4).toUpper() == "WMAP";
-}
-
 // A step of 1, 2 or 5 times a power of ten near `raw`.
 double GmNiceStep(double raw)
 {
@@ -81,6 +71,25 @@ QString GmNumber(double v, double step)
 }
 
 } // namespace
+
+bool GmIsMapGisText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(512);
+    // The plain-text exports start with one of three tags on a line of its
+    // own; a native file carries binary data right after its own tag.
+    const QByteArray tag = head.left(8).toUpper();
+    if (tag != "WMAP9021" && tag != "WMAP9022" && tag != "WMAP9023")
+        return false;
+    if (head.size() > 8 && head[8] != '\n' && head[8] != '\r')
+        return false;
+    return std::none_of(head.begin(), head.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && c != '\n' && c != '\r' && c != '\t';
+    });
+}
 
 // What a layer keeps between paints: the drawing objects as read (each file
 // read once), and the lithology raster of the last mapping and compute.

@@ -56,6 +56,11 @@ struct GMStrataData {
     std::vector<GMPoint5d> occurrences;
 };
 
+// True when `path` is a plain-text export of the "WMAP" vector format (read
+// by the text reader); every other vector file goes to the vector importer.
+// The import dialog and the layer's drawing decide by this one rule.
+bool GmIsMapGisText(const QString& path);
+
 class C2DGMLayer {
 public:
     C2DGMLayer(ZrGeoModelBase& model, int kind);

@@ -151,6 +151,40 @@ TEST_F(GeoModelObjectDialogsTest, PictureWithoutGeoreferencingOrOnASectionTakesT
     EXPECT_EQ(o.top, 200);
 }
 
+TEST_F(GeoModelObjectDialogsTest, AWorldFileWithoutFiniteEdgesPlacesNothingAndTheCornersAreTyped)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"huge", "1e308\n0\n0\n-1e308\n1e308\n1e308\n"},    // the far edges overflow
+        {"wide", "1e308\n0\n0\n-2\n0\n0\n"},                  // 5 pixels of 1e308
+        {"tall", "2\n0\n0\n-1.5e308\n101\n1e308\n"},          // the bottom edge overflows
+        {"shift", "1.5e308\n0\n0\n-2\n-1.5e308\n199\n"},       // the half-pixel shift overflows
+        {"flat", "1e-320\n0\n0\n-2\n1e10\n199\n"},            // left and right the same number
+        {"nan", "2\n0\n0\n-2\nnan\n199\n"},
+        {"inf", "2\n0\n0\n-2\n101\ninf\n"},
+    };
+    for (const auto& c : cases) {
+        gmobject::Fixture f;
+        const QString picture = m_dir.File(QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        QImage image(5, 5, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(picture)) << c.name;
+        gmobject::WriteFile(m_dir.File(QString::fromLatin1(c.name) + QStringLiteral(".pgw")), c.text);
+        GmPicturePlacement p;
+        EXPECT_EQ(GeoreferencePicture(picture, p), GmGeorefStatus::None) << c.name;
+
+        // The dialog asks for the corners and takes nothing from the world file.
+        CDlgGeoModelAddObject dlg(f.model, CDlgGeoModelAddObject::Kind::Picture);
+        dlg.PathEdit()->setText(picture);
+        dlg.UpdatePlacement();
+        EXPECT_TRUE(dlg.CornerEdit(0)->isEnabled()) << c.name;
+        EXPECT_FALSE(dlg.TryAccept()) << c.name;
+        EXPECT_TRUE(f.plan->objects.empty()) << c.name;
+    }
+}
+
 TEST_F(GeoModelObjectDialogsTest, GridHeaderIsCheckedBeforeTheGridIsAdded)
 {
     gmobject::Fixture f;
@@ -195,6 +229,8 @@ TEST_F(GeoModelObjectDialogsTest, VectorFilesAreToldApartByTagAndSuffix)
         const QString path = m_dir.File(QString::fromLatin1(c.name));
         gmobject::WriteFile(path, c.bytes);
         EXPECT_EQ(ClassifyVectorFile(path), c.kind) << c.name;
+        // The layer reads a file the way the dialog added it.
+        EXPECT_EQ(zr::strata::GmIsMapGisText(path), c.kind == GmVectorKind::MapGisText) << c.name;
     }
 }
 
