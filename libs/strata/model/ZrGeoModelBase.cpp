@@ -139,6 +139,33 @@ void ZrGeoModelBase::NormalizeFaultOffsets()
         row.resize(m_series.size(), false);
 }
 
+bool ZrGeoModelBase::RecolourStrata(const std::vector<StrataParam>& strata)
+{
+    if (strata.size() != m_strata.size())
+        return false;
+    for (std::size_t i = 0; i < strata.size(); ++i) {
+        const StrataParam &a = strata[i], &b = m_strata[i];
+        if (a.kind != b.kind || a.name != b.name || a.series != b.series || a.flag != b.flag)
+            return false;
+    }
+    // The result names its strata as the column did when it was computed.
+    const auto colourOf = [&strata](const QString& name, std::uint32_t was) {
+        for (const StrataParam& p : strata)
+            if (p.kind == kStrataKindStratum && p.name == name)
+                return p.colour;
+        return was;
+    };
+    for (StrataParam& p : m_result.legend)
+        p.colour = colourOf(p.name, p.colour);
+    for (scene3d::StrataInterface& f : m_result.interfaces)
+        f.colour = colourOf(f.name, f.colour);
+    for (std::size_t i = 0; i < strata.size(); ++i)
+        m_strata[i].colour = strata[i].colour;
+    ++m_generation;
+    RefreshTreeCtrl();
+    return true;
+}
+
 void ZrGeoModelBase::SetStratigraphy(std::vector<GMSeries> series, std::vector<StrataParam> strata)
 {
     // Old relations by (fault, series) name, carried over to the new column.

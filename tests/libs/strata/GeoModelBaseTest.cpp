@@ -695,6 +695,55 @@ TEST(GeoModelBase, LayerScalesBeyondTheDrawableRangeAreStoredAtItsEdge)
     EXPECT_EQ(back.Get2DLayer(1)->scale, C2DGMLayer::kMaxScale);
 }
 
+TEST(GeoModelBase, ColourOnlyChangeKeepsTheResultRecoloured)
+{
+    StandInModel m;
+    m.Set3DBox({0, 10, 0, 10, 0, 10});
+    const std::vector<StrataParam> column = {Stratum("Sand", "S1", 0x00FFFF), Stratum("Clay", "S1", 0x0000FF),
+                                             Fault("F1")};
+    m.SetStratigraphy({{QStringLiteral("S1")}}, column);
+    m.kernel = [](const GeoKernelInput&, GeoModelResult& out, QString*, const GeoProgress&) {
+        out = SmallResult(1);
+        return true;
+    };
+    ASSERT_TRUE(m.Compute());
+    const quint64 generation = m.Generation();
+
+    std::vector<StrataParam> recoloured = column;
+    recoloured[1].colour = 0x123456;
+    recoloured[2].colour = 0x654321;
+    ASSERT_TRUE(m.RecolourStrata(recoloured));
+    EXPECT_TRUE(m.IsComputed());
+    EXPECT_GT(m.Generation(), generation);
+    EXPECT_EQ(m.Strata()[1].colour, 0x123456u);
+    EXPECT_EQ(m.Strata()[2].colour, 0x654321u);
+    EXPECT_EQ(m.Result().legend[0].colour, 0x00FFFFu);
+    EXPECT_EQ(m.Result().legend[1].colour, 0x123456u);
+    EXPECT_EQ(m.Result().interfaces[1].colour, 0x123456u);
+    EXPECT_EQ(m.Result().codes, SmallResult(1).codes);
+
+    // More than a colour: nothing taken.
+    const struct {
+        const char* what;
+        void (*spoil)(std::vector<StrataParam>&);
+    } cases[] = {
+        {"a renamed stratum", [](std::vector<StrataParam>& c) { c[0].name = QStringLiteral("Silt"); }},
+        {"another series", [](std::vector<StrataParam>& c) { c[1].series = QStringLiteral("S2"); }},
+        {"one stratum more", [](std::vector<StrataParam>& c) { c.push_back(Stratum("Silt", "S1", 1)); }},
+        {"a stratum turned fault", [](std::vector<StrataParam>& c) { c[1].kind = kStrataKindFault; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StrataParam> changed = recoloured;
+        changed[0].colour = 0x010101;
+        c.spoil(changed);
+        const quint64 before = m.Generation();
+        EXPECT_FALSE(m.RecolourStrata(changed));
+        EXPECT_EQ(m.Strata()[0].colour, 0x00FFFFu);
+        EXPECT_EQ(m.Generation(), before);
+    }
+}
+
 TEST(GeoModelBase, SettingTheSameSurfaceKeepsTheResult)
 {
     zrtest::ScratchDir dir;
