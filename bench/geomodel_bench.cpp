@@ -16,6 +16,7 @@
 #include "libs/strata/kernel/GeoModelKernel.h"
 #include "libs/strata/kernel/GeoModelOutputs.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -177,7 +178,13 @@ void GeoModelResult::Serialize(CArchive& ar)
     next.nx = inx, next.ny = iny, next.nz = inz;
     const std::int32_t cellCount = ar.ReadCount(geokernel_archive::kMaxCount, 1);
     const bool empty = cellCount == 0;
-    if (inx < 0 || iny < 0 || inz < 0 || std::int64_t(inx) * iny * inz != cellCount ||
+    // Each factor is below 2^31, so the first product fits; the second is
+    // checked before it is taken.
+    const std::int64_t layer = std::int64_t(std::max(inx, 0)) * std::max(iny, 0);
+    const bool cellsMatch = inz >= 0 && (inz == 0 ? cellCount == 0
+                                                  : layer <= std::numeric_limits<std::int64_t>::max() / inz &&
+                                                        layer * inz == std::int64_t(cellCount));
+    if (inx < 0 || iny < 0 || inz < 0 || !cellsMatch ||
         (!empty && !next.box.IsValid()))
         geokernel_archive::Bad("the model's result is damaged");
     next.codes.resize(std::size_t(cellCount));

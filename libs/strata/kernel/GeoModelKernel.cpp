@@ -14,9 +14,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -38,13 +40,16 @@ unsigned WorkerCount(std::size_t items)
 
 // Runs work(i) for i in [0, count) on worker threads; the calling thread
 // reports progress (base + done of total) and stops handing out items when
-// the progress asks to cancel. False on a cancel.
+// the progress asks to cancel. False on a cancel. What an item throws (out of
+// memory) stops the others and is thrown again here, on the calling thread.
 bool RunParallel(std::size_t count, const std::function<void(std::size_t)>& work, const GeoProgress& progress,
                  std::int64_t base, std::int64_t total)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::exception_ptr thrown;
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<std::thread> pool;
@@ -52,7 +57,17 @@ bool RunParallel(std::size_t count, const std::function<void(std::size_t)>& work
     for (unsigned t = 0; t < workers; ++t)
         pool.emplace_back([&]() {
             for (std::size_t i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
-                work(i);
+                try {
+                    work(i);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (!thrown)
+                        thrown = std::current_exception();
+                    failed.store(true);
+                    stop.store(true);
+                    wake.notify_one();
+                    return;
+                }
                 done.fetch_add(1);
                 std::lock_guard<std::mutex> lock(mutex);
                 wake.notify_one();
@@ -61,6 +76,8 @@ bool RunParallel(std::size_t count, const std::function<void(std::size_t)>& work
     bool cancelled = false;
     std::size_t reported = std::numeric_limits<std::size_t>::max();
     for (;;) {
+        if (failed.load())
+            break;
         const std::size_t now = done.load();
         if (progress && now != reported) {
             reported = now;
@@ -73,10 +90,12 @@ bool RunParallel(std::size_t count, const std::function<void(std::size_t)>& work
         if (now >= count)
             break;
         std::unique_lock<std::mutex> lock(mutex);
-        wake.wait_for(lock, std::chrono::milliseconds(20), [&]() { return done.load() != now; });
+        wake.wait_for(lock, std::chrono::milliseconds(20), [&]() { return done.load() != now || failed.load(); });
     }
     for (auto& t : pool)
         t.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
     return !cancelled;
 }
 
@@ -266,8 +285,11 @@ void GeoModelResult::ClassifyPoints(const Point3d* points, std::size_t count, st
             if (!inside[p])
                 codesOut[at + p] = 0;
     };
-    if (chunks == 1) {
-        run(0);
+    // Small calls (a raster row, one point) run here: their callers already
+    // spread rows over threads, and starting threads would cost more.
+    if (count <= 4 * kChunk) {
+        for (std::size_t c = 0; c < chunks; ++c)
+            run(c);
         return;
     }
     geokernel_main::RunParallel(chunks, run, {}, 0, 0);
@@ -380,7 +402,7 @@ QString TooMany(const QString& name, std::int64_t count)
 } // namespace geokernel_main
 
 bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QString* error, const GeoProgress& progress)
-{
+try {
     const auto fail = [error](const QString& message) {
         if (error)
             *error = message;
@@ -397,6 +419,23 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
     if (set.nx < 1 || set.ny < 1 || set.nz < 1 || set.nx > 100000 || set.ny > 100000 || set.nz > 100000 ||
         cells > (std::int64_t(1) << 31) - 1)
         return fail(geokernel_main::Text("The compute grid is not valid.", "计算网格无效。"));
+    // What the compute holds per cell: its code, a float potential per
+    // series with a field, and the double grid the interfaces are traced in.
+    std::int64_t fieldSeries = 0;
+    for (const KernelSeries& s : input.series) {
+        bool points = false;
+        for (const KernelStratum& st : s.strata)
+            points = points || !st.interfacePoints.empty();
+        fieldSeries += points ? 1 : 0;
+    }
+    const std::int64_t bytesPerCell = 1 + 4 * fieldSeries + std::int64_t(sizeof(double));
+    if (cells > kMaxComputeBytes / bytesPerCell)
+        return fail(geokernel_main::Text("The compute grid of %1 cells needs about %2 MB of memory, more than the %3 MB "
+                                         "a model may take: use fewer cells.",
+                                         "%1 个单元的计算网格约需 %2 MB 内存，超过模型可用的 %3 MB：请减少网格数。")
+                        .arg(cells)
+                        .arg(double(cells) * double(bytesPerCell) / double(1 << 20), 0, 'f', 0)
+                        .arg(kMaxComputeBytes >> 20));
     if (!(set.range >= 0) || !geokernel_main::Finite(set.range) || !(set.nuggetRatio >= 0) || !geokernel_main::Finite(set.nuggetRatio))
         return fail(geokernel_main::Text("The range or nugget is not valid.", "变程或块金值无效。"));
 
@@ -629,8 +668,13 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
         vm.ComputeRange();
         vm.UpdateExtent();
         scene3d::voxel::CTangent3DAlg alg;
-        if (!alg.ComputeIsosurface(&vm, rule.isovalues, {}))
-            return false;
+        if (!alg.ComputeIsosurface(&vm, rule.isovalues, {})) {
+            // A cancel asked through the compute's own progress stays a
+            // cancel; any other failure is named.
+            if (progress && !progress(step, total))
+                return false;
+            return fail(geokernel_main::Text("The interfaces of the model could not be built.", "模型的界面无法生成。"));
+        }
         vm = scene3d::voxel::VoxelModel();
         for (std::size_t m = 0; m < alg.m_isoMeshes.size() && m < rule.isoCodes.size(); ++m) {
             const auto& pos = alg.m_isoMeshes[m].positions;
@@ -753,6 +797,12 @@ bool ComputeGeoModel(const GeoKernelInput& input, GeoModelResult& result, QStrin
     next.m_fields = std::move(fields);
     result = std::move(next);
     return true;
+} catch (const std::bad_alloc&) {
+    // The result is only replaced at the very end: it is as it was.
+    if (error)
+        *error = geokernel_main::Text("Not enough memory to compute the model: use fewer cells.",
+                                      "内存不足，无法计算模型：请减少网格数。");
+    return false;
 }
 
 } // namespace zr::strata

@@ -29,6 +29,10 @@ namespace zr::strata {
 
 // Above this many constraints in one series the compute refuses.
 inline constexpr int kMaxSeriesConstraints = 6000;
+// Above this estimate of the memory a compute holds the compute refuses
+// (per cell: its code, a potential per series with a field, the grid the
+// interfaces are traced in).
+inline constexpr std::int64_t kMaxComputeBytes = std::int64_t(4) << 30;
 
 struct KernelStratum {
     QString name;

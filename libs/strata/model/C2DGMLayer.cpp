@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace zr::strata {
 
@@ -194,6 +195,8 @@ void C2DGMLayer::FitToClient(const QRect& client)
     if (!(spanX > 0) || !(spanY > 0))
         return;
     const double fit = std::min(w / spanX, h / spanY);
+    if (!UsableScale(fit))
+        return;
     // The origin is the client pixel of plane (0, 0), y up; one that no
     // pixel position can hold leaves the layer as it was.
     const double cx = area.left() + area.width() / 2.0 - (left + right) / 2 * fit;
@@ -604,18 +607,43 @@ void C2DGMLayer::DrawAxis(QPainter& painter, const QRect& client)
     constexpr int kStripHeight = 22, kStripWidth = 60;
     horzAxisStrip = QRect(client.left(), client.bottom() - kStripHeight + 1, client.width(), kStripHeight);
     vertAxisStrip = QRect(client.left(), client.top(), kStripWidth, client.height() - kStripHeight);
-    if (!(scale > 0) || client.isEmpty())
+    if (!UsableScale(scale) || client.isEmpty())
+        return;
+    const double step = GmNiceStep(90.0 / scale);
+    const double x0 = (horzAxisStrip.left() - origin.x()) / scale;
+    const double x1 = (horzAxisStrip.right() - origin.x()) / scale;
+    const double y0 = (origin.y() - vertAxisStrip.bottom()) / scale;
+    const double y1 = (origin.y() - vertAxisStrip.top()) / scale;
+    // Tick i of an axis sits at (first + i) * step. A range that is not
+    // finite, or that holds more ticks than a strip of pixels can (the step
+    // lost against the values), gets no ruler at all.
+    constexpr double kMaxTicks = 4096;
+    const auto ticks = [&](double lo, double hi, double& first) {
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(step > 0) || !std::isfinite(step))
+            return -1;
+        first = std::ceil(lo / step);
+        const double last = std::floor(hi / step);
+        if (!std::isfinite(first) || !std::isfinite(last))
+            return -1;
+        if (last < first)
+            return 0;
+        const double n = last - first + 1;
+        if (n > kMaxTicks || (first + n) * step == first * step)
+            return -1;
+        return int(n);
+    };
+    double firstX = 0, firstY = 0;
+    const int countX = ticks(x0, x1, firstX), countY = ticks(y0, y1, firstY);
+    if (countX < 0 || countY < 0)
         return;
     painter.save();
     painter.setPen(QColor(0x40, 0x40, 0x40));
     painter.setBrush(QColor(0xF5, 0xF5, 0xF5, 0xE0));
     painter.drawRect(horzAxisStrip.adjusted(0, 0, -1, -1));
     painter.drawRect(vertAxisStrip.adjusted(0, 0, -1, -1));
-    const double step = GmNiceStep(90.0 / scale);
     // Horizontal: plan x or section chainage.
-    const double x0 = (horzAxisStrip.left() - origin.x()) / scale;
-    const double x1 = (horzAxisStrip.right() - origin.x()) / scale;
-    for (double v = std::ceil(x0 / step) * step; v <= x1; v += step) {
+    for (int i = 0; i < countX; ++i) {
+        const double v = (firstX + i) * step;
         const int px = int(std::lround(origin.x() + v * scale));
         if (px < vertAxisStrip.right())
             continue;
@@ -624,9 +652,8 @@ void C2DGMLayer::DrawAxis(QPainter& painter, const QRect& client)
                          GmNumber(v, step));
     }
     // Vertical: plan y or section z.
-    const double y0 = (origin.y() - vertAxisStrip.bottom()) / scale;
-    const double y1 = (origin.y() - vertAxisStrip.top()) / scale;
-    for (double v = std::ceil(y0 / step) * step; v <= y1; v += step) {
+    for (int i = 0; i < countY; ++i) {
+        const double v = (firstY + i) * step;
         const int py = int(std::lround(origin.y() - v * scale));
         painter.drawLine(vertAxisStrip.right() - 5, py, vertAxisStrip.right(), py);
         painter.drawText(QRect(vertAxisStrip.left() + 2, py - 8, kStripWidth - 9, 16), Qt::AlignRight | Qt::AlignVCenter,
@@ -660,7 +687,9 @@ constexpr std::int32_t kGmMaxCount = std::numeric_limits<std::int32_t>::max();
 void C2DGMLayer::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << std::int32_t(kind) << std::int32_t(id) << name << scale << std::int32_t(origin.x())
+        // A scale the reader refuses is never written.
+        const double stored = std::clamp(std::isfinite(scale) ? scale : 1.0, kMinScale, kMaxScale);
+        ar << std::int32_t(kind) << std::int32_t(id) << name << stored << std::int32_t(origin.x())
            << std::int32_t(origin.y()) << elevation << symbolSize << lineWidth;
         ar << std::int32_t(trace.size());
         for (const QPointF& t : trace)
@@ -690,7 +719,7 @@ void C2DGMLayer::Serialize(CArchive& ar)
     kind = k;
     id = layerId;
     scale = GmLayerFinite(ar);
-    if (!(scale > 0))
+    if (!UsableScale(scale))
         GmLayerDamaged(QStringLiteral("a layer scale of %1").arg(scale));
     ar >> ox >> oy;
     origin = QPoint(ox, oy);
@@ -705,8 +734,12 @@ void C2DGMLayer::Serialize(CArchive& ar)
     objects.resize(size_t(ar.ReadCount(kGmMaxCount, 4 + 1 + 1 + 2 + 40)));
     for (GMDrawObject& o : objects) {
         std::int32_t group = 0;
-        ar >> group >> o.name >> o.path >> o.visible >> o.hasCorners >> o.left >> o.bottom >> o.right >> o.top >>
-            o.opacity;
+        ar >> group >> o.name >> o.path >> o.visible >> o.hasCorners;
+        o.left = GmLayerFinite(ar);
+        o.bottom = GmLayerFinite(ar);
+        o.right = GmLayerFinite(ar);
+        o.top = GmLayerFinite(ar);
+        o.opacity = GmLayerFinite(ar);
         if (group < kObjectPicture || group > kObjectVector)
             GmLayerDamaged(QStringLiteral("a drawing object of group %1").arg(group));
         o.group = group;

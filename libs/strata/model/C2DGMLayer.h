@@ -71,6 +71,10 @@ public:
     int id = 0;                     // unique in the model, never reused
     QStandardItem* treeItem = nullptr; // the layer's item in the bound tree, or null
     double scale = 1.0;             // client pixels per model unit
+    // The scales a layer keeps, loads and stores: outside them the rulers
+    // and the mapping lose every digit.
+    static constexpr double kMinScale = 1e-12, kMaxScale = 1e12;
+    static bool UsableScale(double s) { return s >= kMinScale && s <= kMaxScale; }
     QPoint origin;                  // client pixel of model (0, 0) of the layer's plane
     QRect horzAxisStrip, vertAxisStrip; // where DrawAxis puts the rulers
 

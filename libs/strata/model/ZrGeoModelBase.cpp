@@ -84,7 +84,7 @@ QString ZrGeoModelBase::GetGeoModelIni() const { return m_modelPath + QStringLit
 
 void ZrGeoModelBase::SetSurfaceGrdPath(const QString& path)
 {
-    if (path == m_surfacePath && m_surface)
+    if (path == m_surfacePath)
         return;
     m_surfacePath = path;
     m_surface.reset();
@@ -137,6 +137,33 @@ void ZrGeoModelBase::NormalizeFaultOffsets()
     m_faultOffsets.resize(faults);
     for (auto& row : m_faultOffsets)
         row.resize(m_series.size(), false);
+}
+
+bool ZrGeoModelBase::RecolourStrata(const std::vector<StrataParam>& strata)
+{
+    if (strata.size() != m_strata.size())
+        return false;
+    for (std::size_t i = 0; i < strata.size(); ++i) {
+        const StrataParam &a = strata[i], &b = m_strata[i];
+        if (a.kind != b.kind || a.name != b.name || a.series != b.series || a.flag != b.flag)
+            return false;
+    }
+    // The result names its strata as the column did when it was computed.
+    const auto colourOf = [&strata](const QString& name, std::uint32_t was) {
+        for (const StrataParam& p : strata)
+            if (p.kind == kStrataKindStratum && p.name == name)
+                return p.colour;
+        return was;
+    };
+    for (StrataParam& p : m_result.legend)
+        p.colour = colourOf(p.name, p.colour);
+    for (scene3d::StrataInterface& f : m_result.interfaces)
+        f.colour = colourOf(f.name, f.colour);
+    for (std::size_t i = 0; i < strata.size(); ++i)
+        m_strata[i].colour = strata[i].colour;
+    ++m_generation;
+    RefreshTreeCtrl();
+    return true;
 }
 
 void ZrGeoModelBase::SetStratigraphy(std::vector<GMSeries> series, std::vector<StrataParam> strata)
@@ -545,6 +572,11 @@ constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
     throw CArchiveException(CArchiveException::badSchema, what);
 }
 
+// A chunk read from a device of unknown size grows with what arrives, a
+// step at a time; this caps what such a read may hold. A chunk of a file
+// (size known) only has to fit in what is left of it.
+constexpr std::int64_t kMaxStreamChunk = std::int64_t(1) << 40;
+
 template <typename Fn>
 void GmWriteChunk(CArchive& ar, std::uint32_t tag, Fn&& fill)
 {
@@ -556,6 +588,9 @@ void GmWriteChunk(CArchive& ar, std::uint32_t tag, Fn&& fill)
         fill(sub);
         sub.Flush();
     }
+    // Never a file the reader would refuse.
+    if (std::int64_t(bytes.size()) > kMaxStreamChunk)
+        throw CArchiveException(CArchiveException::genericException, QStringLiteral("a model chunk of %1 bytes").arg(bytes.size()));
     ar << tag << kChunkVersion << std::int64_t(bytes.size());
     ar.Write(bytes.constData(), bytes.size());
 }
@@ -563,7 +598,8 @@ void GmWriteChunk(CArchive& ar, std::uint32_t tag, Fn&& fill)
 QByteArray GmReadPayload(CArchive& ar, std::int64_t length)
 {
     const qint64 left = ar.BytesLeft();
-    if (length < 0 || (left >= 0 && length > left) || length > std::numeric_limits<int>::max() / 2)
+    if (length < 0 || (left >= 0 && length > left) || (left < 0 && length > kMaxStreamChunk) ||
+        length > std::int64_t(std::numeric_limits<qsizetype>::max() / 2))
         GmDamaged(QStringLiteral("a model chunk of %1 bytes").arg(length));
     QByteArray bytes;
     // Without a known size, grow with what is actually there.
@@ -592,6 +628,30 @@ void GmParsePayload(QByteArray& bytes, Fn&& parse)
     }
     if (sub.BytesLeft() != 0)
         GmDamaged(QStringLiteral("a model chunk holds more than it should"));
+}
+
+// The 3-D view scales, divides and counts ticks by these numbers.
+void GmCheckDisplay(const GM3DDisplayParam& d)
+{
+    const double numbers[] = {d.rotationX,   d.rotationY,   d.lightIntensity, d.scaleX,    d.scaleY,
+                              d.scaleZ,      d.tickOriginX, d.tickOriginY,    d.tickOriginZ, d.tickStepX,
+                              d.tickStepY,   d.tickStepZ,   d.labelSize,      d.frameMargin, d.planeOpacity};
+    for (const double v : numbers)
+        if (!std::isfinite(v))
+            GmDamaged(QStringLiteral("a display setting that is not finite"));
+    if (!(d.scaleX > 0) || !(d.scaleY > 0) || !(d.scaleZ > 0))
+        GmDamaged(QStringLiteral("a display scale that is not positive"));
+    // Steps of 0 stand for ticks chosen by the view; set by hand they step.
+    const double steps[] = {d.tickStepX, d.tickStepY, d.tickStepZ};
+    for (const double step : steps)
+        if (step < 0 || (d.manualTicks && !(step > 0)))
+            GmDamaged(QStringLiteral("a tick step of %1").arg(step));
+    if (d.labelSize < 0)
+        GmDamaged(QStringLiteral("a label size of %1").arg(d.labelSize));
+    if (d.decimals < 0 || d.decimals > 15)
+        GmDamaged(QStringLiteral("%1 decimals").arg(d.decimals));
+    if (!(d.planeOpacity >= 0 && d.planeOpacity <= 1))
+        GmDamaged(QStringLiteral("an opacity of %1").arg(d.planeOpacity));
 }
 
 double GmReadFinite(CArchive& ar)
@@ -773,6 +833,7 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
                 a >> d.frameColour[0] >> d.frameColour[1] >> d.frameColour[2] >> d.backgroundColour;
                 a >> d.showFrameBox >> d.showAxes >> d.showOrientationAxes >> d.showInterfaces >> d.showBlock >>
                     d.showPlanes >> d.planeOpacity;
+                GmCheckDisplay(d);
             });
             break;
         case kChunkCompute:

@@ -93,6 +93,11 @@ public:
     // name (a new fault offsets nothing; a removed series leaves every
     // fault's row); the result is dropped.
     void SetStratigraphy(std::vector<GMSeries> series, std::vector<StrataParam> strata);
+    // A column that differs from the current one only in colours takes them
+    // and keeps the result (its legend and interfaces recoloured, the
+    // generation bumped so drawings rebuild). False, nothing changed, when
+    // anything but a colour differs.
+    bool RecolourStrata(const std::vector<StrataParam>& strata);
     // Every fault row as long as there are series, one row per fault.
     void NormalizeFaultOffsets();
     // The faults in column order (kind 1 entries of Strata()).

@@ -264,6 +264,24 @@ TEST_F(GeoKernelEnglish, RefusesWhatCannotBeSolvedAndKeepsThePreviousResult)
     }
 }
 
+TEST_F(GeoKernelEnglish, GridBeyondTheMemoryBudgetIsRefusedBeforeAnyWork)
+{
+    GeoModelResult previous;
+    ASSERT_TRUE(ComputeGeoModel(LayeredModel(6, 6, 3), previous));
+    // 10^9 cells: valid as a grid, far beyond what a compute may hold.
+    GeoModelResult r = previous;
+    QString error;
+    int progressCalls = 0;
+    EXPECT_FALSE(ComputeGeoModel(LayeredModel(1000, 1000, 1000), r, &error, [&](std::int64_t, std::int64_t) {
+        ++progressCalls;
+        return true;
+    }));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The compute grid of 1000000000 cells needs about "))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("use fewer cells."))) << error.toStdString();
+    EXPECT_EQ(progressCalls, 0);
+    EXPECT_TRUE(r == previous);
+}
+
 TEST(GeoKernelTest, CancelKeepsThePreviousResult)
 {
     GeoModelResult r;
@@ -353,6 +371,30 @@ TEST(GeoKernelTest, DamagedOrNewerChunkIsRefusedAndChangesNothing)
     GeoModelResult previous;
     ASSERT_TRUE(ComputeGeoModel(LayeredModel(6, 6, 3), previous));
     for (const auto& c : cases) {
+        GeoModelResult target = previous;
+        EXPECT_THROW(Load(c.bytes, target), CArchiveException) << c.what;
+        EXPECT_TRUE(target == previous) << c.what;
+    }
+    // An empty result whose grid claims cells: 2^21 x 2^21 x 2^22 wraps to 0
+    // in 64 bits, the cell count it holds.
+    GeoModelResult empty;
+    const QByteArray none = Store(empty);
+    const auto withDims = [&none](std::int32_t nx, std::int32_t ny, std::int32_t nz) {
+        QByteArray b = none;
+        std::memcpy(b.data() + countAt - 12, &nx, 4);
+        std::memcpy(b.data() + countAt - 8, &ny, 4);
+        std::memcpy(b.data() + countAt - 4, &nz, 4);
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } grids[] = {
+        {"a grid whose cells wrap to none", withDims(1 << 21, 1 << 21, 1 << 22)},
+        {"the largest grid", withDims(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF)},
+        {"a grid of one cell", withDims(1, 1, 1)},
+    };
+    for (const auto& c : grids) {
         GeoModelResult target = previous;
         EXPECT_THROW(Load(c.bytes, target), CArchiveException) << c.what;
         EXPECT_TRUE(target == previous) << c.what;

@@ -4,6 +4,7 @@
 // the model left as it was).
 #include "TestSupport.h"
 #include "libs/raster/GridFile.h"
+#include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "platform/archive/CArchive.h"
 
@@ -16,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace gm_base_test {
@@ -598,6 +601,53 @@ TEST(GeoModelBase, NewerOrDamagedPartsAreRefusedAndChangeNothing)
         PutEnd(b);
         cases.push_back({"a chunk with bytes left over", b});
     }
+    // Numbers of the good file replaced in place (same length, so every
+    // chunk still holds what it says).
+    const auto inDouble = [](const QByteArray& file, double was, double now) {
+        const QByteArray from(reinterpret_cast<const char*>(&was), 8), to(reinterpret_cast<const char*>(&now), 8);
+        const qsizetype at = file.indexOf(from);
+        EXPECT_GE(at, 0);
+        EXPECT_EQ(file.lastIndexOf(from), at) << "one place holds " << was;
+        QByteArray b = file;
+        if (at >= 0)
+            b.replace(at, 8, to);
+        return b;
+    };
+    const auto withDouble = [&](double was, double now) { return inDouble(good, was, now); };
+    cases.push_back({"a layer scale too small to draw", withDouble(0.75, 1e-300)});
+    cases.push_back({"a layer scale not finite", withDouble(0.75, std::numeric_limits<double>::infinity())});
+    cases.push_back({"a picture opacity not finite", withDouble(0.5, std::numeric_limits<double>::quiet_NaN())});
+    {
+        ZrGeoModelBase pic;
+        FillModel(pic);
+        for (int i = 0; i < pic.Get2DLayerCount(); ++i)
+            if (C2DGMLayer* l = pic.Get2DLayer(i); !l->objects.empty())
+                l->objects.front().top = 987.25;
+        cases.push_back(
+            {"a picture corner not finite", inDouble(Save(pic), 987.25, std::numeric_limits<double>::infinity())});
+    }
+    // Display settings the 3-D view cannot use.
+    const std::pair<const char*, std::function<void(GM3DDisplayParam&)>> displays[] = {
+        {"a display scale of zero", [](GM3DDisplayParam& d) { d.scaleY = 0; }},
+        {"a display scale not finite", [](GM3DDisplayParam& d) { d.scaleZ = std::numeric_limits<double>::quiet_NaN(); }},
+        {"a rotation not finite", [](GM3DDisplayParam& d) { d.rotationX = std::numeric_limits<double>::infinity(); }},
+        {"a hand-set tick step of zero", [](GM3DDisplayParam& d) {
+             d.manualTicks = true;
+             d.tickStepX = 10, d.tickStepY = 0, d.tickStepZ = 10;
+         }},
+        {"a negative tick step", [](GM3DDisplayParam& d) { d.tickStepZ = -1; }},
+        {"a negative label size", [](GM3DDisplayParam& d) { d.labelSize = -3; }},
+        {"16 decimals", [](GM3DDisplayParam& d) { d.decimals = 16; }},
+        {"negative decimals", [](GM3DDisplayParam& d) { d.decimals = -1; }},
+        {"an opacity above one", [](GM3DDisplayParam& d) { d.planeOpacity = 1.5; }},
+        {"an opacity not finite", [](GM3DDisplayParam& d) { d.planeOpacity = std::numeric_limits<double>::quiet_NaN(); }},
+    };
+    for (const auto& [what, spoil] : displays) {
+        ZrGeoModelBase bad;
+        FillModel(bad);
+        spoil(*bad.GetDisplayParam());
+        cases.push_back({what, Save(bad)});
+    }
     cases.push_back({"the good file cut short", good.left(good.size() - 30)});
     cases.push_back({"the good file without its end", good.left(good.size() - 16)});
 
@@ -614,6 +664,115 @@ TEST(GeoModelBase, NewerOrDamagedPartsAreRefusedAndChangeNothing)
         EXPECT_EQ(target.Get2DLayer(1), layer);
         EXPECT_NE(layer->treeItem, nullptr);
     }
+}
+
+TEST(GeoModelBase, DisplaySettingsAtTheirLimitsReadBack)
+{
+    ZrGeoModelBase m;
+    FillModel(m);
+    GM3DDisplayParam& d = *m.GetDisplayParam();
+    d.manualTicks = true;
+    d.tickStepX = d.tickStepY = d.tickStepZ = 0.001;
+    d.labelSize = 0;
+    d.decimals = 15;
+    d.planeOpacity = 1;
+    d.scaleZ = 0.001;
+    const QByteArray bytes = Save(m);
+    ZrGeoModelBase back;
+    ASSERT_EQ(Load(back, bytes), CArchiveException::none);
+    EXPECT_EQ(Save(back), bytes);
+}
+
+TEST(GeoModelBase, LayerScalesBeyondTheDrawableRangeAreStoredAtItsEdge)
+{
+    ZrGeoModelBase m;
+    FillModel(m);
+    m.Get2DLayer(0)->scale = 1e-20;
+    m.Get2DLayer(1)->scale = 1e20;
+    ZrGeoModelBase back;
+    ASSERT_EQ(Load(back, Save(m)), CArchiveException::none);
+    EXPECT_EQ(back.Get2DLayer(0)->scale, C2DGMLayer::kMinScale);
+    EXPECT_EQ(back.Get2DLayer(1)->scale, C2DGMLayer::kMaxScale);
+}
+
+TEST(GeoModelBase, ColourOnlyChangeKeepsTheResultRecoloured)
+{
+    StandInModel m;
+    m.Set3DBox({0, 10, 0, 10, 0, 10});
+    const std::vector<StrataParam> column = {Stratum("Sand", "S1", 0x00FFFF), Stratum("Clay", "S1", 0x0000FF),
+                                             Fault("F1")};
+    m.SetStratigraphy({{QStringLiteral("S1")}}, column);
+    m.kernel = [](const GeoKernelInput&, GeoModelResult& out, QString*, const GeoProgress&) {
+        out = SmallResult(1);
+        return true;
+    };
+    ASSERT_TRUE(m.Compute());
+    const quint64 generation = m.Generation();
+
+    std::vector<StrataParam> recoloured = column;
+    recoloured[1].colour = 0x123456;
+    recoloured[2].colour = 0x654321;
+    ASSERT_TRUE(m.RecolourStrata(recoloured));
+    EXPECT_TRUE(m.IsComputed());
+    EXPECT_GT(m.Generation(), generation);
+    EXPECT_EQ(m.Strata()[1].colour, 0x123456u);
+    EXPECT_EQ(m.Strata()[2].colour, 0x654321u);
+    EXPECT_EQ(m.Result().legend[0].colour, 0x00FFFFu);
+    EXPECT_EQ(m.Result().legend[1].colour, 0x123456u);
+    EXPECT_EQ(m.Result().interfaces[1].colour, 0x123456u);
+    EXPECT_EQ(m.Result().codes, SmallResult(1).codes);
+
+    // More than a colour: nothing taken.
+    const struct {
+        const char* what;
+        void (*spoil)(std::vector<StrataParam>&);
+    } cases[] = {
+        {"a renamed stratum", [](std::vector<StrataParam>& c) { c[0].name = QStringLiteral("Silt"); }},
+        {"another series", [](std::vector<StrataParam>& c) { c[1].series = QStringLiteral("S2"); }},
+        {"one stratum more", [](std::vector<StrataParam>& c) { c.push_back(Stratum("Silt", "S1", 1)); }},
+        {"a stratum turned fault", [](std::vector<StrataParam>& c) { c[1].kind = kStrataKindFault; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StrataParam> changed = recoloured;
+        changed[0].colour = 0x010101;
+        c.spoil(changed);
+        const quint64 before = m.Generation();
+        EXPECT_FALSE(m.RecolourStrata(changed));
+        EXPECT_EQ(m.Strata()[0].colour, 0x00FFFFu);
+        EXPECT_EQ(m.Generation(), before);
+    }
+}
+
+TEST(GeoModelBase, SettingTheSameSurfaceKeepsTheResult)
+{
+    zrtest::ScratchDir dir;
+    const QString grid = WriteTopography(dir);
+    StandInModel m;
+    m.Set3DBox({0, 10, 0, 10, 0, 10});
+    m.kernel = [](const GeoKernelInput&, GeoModelResult& out, QString*, const GeoProgress&) {
+        out = SmallResult(1);
+        return true;
+    };
+    ASSERT_TRUE(m.Compute());
+    const quint64 generation = m.Generation();
+    m.SetSurfaceGrdPath(QString());
+    EXPECT_TRUE(m.IsComputed());
+    EXPECT_EQ(m.Generation(), generation);
+
+    // A model read back has its surface grid not yet read.
+    m.SetSurfaceGrdPath(grid);
+    ASSERT_TRUE(m.Compute());
+    ZrGeoModelBase back;
+    ASSERT_EQ(Load(back, Save(m)), CArchiveException::none);
+    ASSERT_TRUE(back.IsComputed());
+    const quint64 loaded = back.Generation();
+    back.SetSurfaceGrdPath(grid);
+    EXPECT_TRUE(back.IsComputed());
+    EXPECT_EQ(back.Generation(), loaded);
+    // Another grid is another input.
+    back.SetSurfaceGrdPath(grid + QStringLiteral(".other"));
+    EXPECT_FALSE(back.IsComputed());
 }
 
 TEST(GeoModelBase, UnknownChunksOfThisVersionAreSkipped)

@@ -17,9 +17,12 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace gm_layer_test {
@@ -565,6 +568,34 @@ TEST(GeoModelLayer, AxisStripsFollowTheClientRectangle)
     for (int x = plan->vertAxisStrip.right() + 1; x < 300; ++x)
         marks += At(image, x, plan->horzAxisStrip.top() + 2) == QColor(0x40, 0x40, 0x40);
     EXPECT_GE(marks, 2) << "tick marks on the horizontal ruler";
+}
+
+TEST(GeoModelLayer, AxisWithoutADrawableRangeDrawsNothingAndReturns)
+{
+    HalvesModel m;
+    C2DGMLayer* plan = m.AddPlan(QStringLiteral("P"), 50);
+    const struct {
+        const char* what;
+        double scale;
+        QPoint origin;
+        bool drawn;
+    } cases[] = {
+        {"a scale far below the range", 1e-300, QPoint(60, 200), false},
+        {"a scale not a number", std::numeric_limits<double>::quiet_NaN(), QPoint(60, 200), false},
+        {"a scale above the range", 1e13, QPoint(60, 200), false},
+        {"the smallest scale far from the origin", C2DGMLayer::kMinScale, QPoint(2000000000, -2000000000), true},
+        {"the largest scale far from the origin", C2DGMLayer::kMaxScale, QPoint(-2000000000, 2000000000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plan->scale = c.scale;
+        plan->origin = c.origin;
+        QImage image = Canvas(300, 250);
+        QPainter p(&image);
+        plan->DrawAxis(p, QRect(0, 0, 300, 250));
+        p.end();
+        EXPECT_EQ(image != Canvas(300, 250), c.drawn);
+    }
 }
 
 } // namespace gm_layer_test
