@@ -487,7 +487,10 @@ bool CDlgGeoModelStrata::TryAccept()
     const bool columnChanged =
         series != m_model.Series() || params != m_model.Strata() || offsets != m_model.FaultOffsets();
     const bool bottomChanged = bottom != m_model.GetStrataIsBottom();
-    if (columnChanged) {
+    // New colours alone keep the computed model, recoloured.
+    const bool coloursOnly = columnChanged && series == m_model.Series() && offsets == m_model.FaultOffsets() &&
+                             m_model.RecolourStrata(params);
+    if (columnChanged && !coloursOnly) {
         // Points measured for a renamed stratum or fault go with the new name.
         std::vector<std::pair<QString, QString>> renames;
         for (const GmSeriesRow& s : m_series)
