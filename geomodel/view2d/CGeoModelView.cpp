@@ -10,9 +10,9 @@
 #include "app/CMainFrame.h"
 #include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrUiSeams.h"
+#include "platform/ui/ZrWaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
@@ -27,9 +27,11 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace zr::geomodel {
 
@@ -49,25 +51,6 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
-};
-
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_set = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = false;
 };
 
 constexpr double kWheelStep = 1.2;
@@ -627,7 +610,7 @@ void CGeoModelView::PaintView(QPainter& painter)
     if (m_rebuild) {
         if (need.isEmpty())
             return;
-        geoview::WaitCursor wait;
+        ZrWaitCursor wait;
         QImage image(need * dpr, QImage::Format_RGB32);
         if (image.isNull())
             return;

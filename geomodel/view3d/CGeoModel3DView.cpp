@@ -2,12 +2,12 @@
 
 #include "app/ZrAppPaths.h"
 #include "geomodel/CGeoModelDoc.h"
+#include "geomodel/dialogs/GeoModelDialogCommon.h"
 #include "geomodel/view3d/GeoModel3DSettings.h"
 #include "geomodel/view3d/GeoModelDraw3D.h"
 #include "libs/strata/CCallBackFunc.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
-#include "platform/text/ZrLanguage.h"
 #include "scene3d/core/C3DText.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/view/C3DAxes.h"
@@ -41,11 +41,6 @@
 namespace zr::geomodel {
 
 namespace {
-
-QString Gm3vText(const char* english, const char* chinese)
-{
-    return QString::fromUtf8(IsEnglish() ? english : chinese);
-}
 
 CGeoModel3DView::PopupRunner& Gm3vPopupRunner()
 {
@@ -126,7 +121,12 @@ protected:
         ready = true;
         if (!m_quadric)
             m_quadric = gluNewQuadric();
-        glDisable(GL_MULTISAMPLE);
+        // The machine settings asked for smoothed edges when the surface has
+        // several samples: keep them on for the whole picture.
+        if (format().samples() > 1)
+            glEnable(GL_MULTISAMPLE);
+        else
+            glDisable(GL_MULTISAMPLE);
         glClearDepth(1.0);
         glEnable(GL_DEPTH_TEST);
     }
@@ -194,7 +194,7 @@ void CGeoModel3DView::Init()
     connect(m_spinTimer, &QTimer::timeout, this, &CGeoModel3DView::SpinTick);
     if (!m_model) {
         // Never a half-built window: the pane says why it is empty.
-        MakePanel(Gm3vText("This window has no model to show.", "此窗口没有可显示的模型。"));
+        MakePanel(GmText("This window has no model to show.", "此窗口没有可显示的模型。"));
         return;
     }
     m_display = m_model->GetDisplayParam();
@@ -236,7 +236,7 @@ void CGeoModel3DView::SwitchToPanel()
 
 QString CGeoModel3DView::NoGlMessage()
 {
-    return Gm3vText("OpenGL is not available on this display: the model opens, computes and saves, but cannot be "
+    return GmText("OpenGL is not available on this display: the model opens, computes and saves, but cannot be "
                     "drawn in 3-D.",
                     "此显示器不支持OpenGL：模型可以打开、计算和保存，但无法进行三维显示。");
 }
@@ -502,23 +502,23 @@ void CGeoModel3DView::UpdateCursor()
 std::vector<GeoModel3DMenuItem> CGeoModel3DView::PopupMenu() const
 {
     std::vector<GeoModel3DMenuItem> items;
-    items.push_back({kCmdGeo3DSettingsCommand, Gm3vText("3D Display Settings", "三维显示设置")});
+    items.push_back({kCmdGeo3DSettingsCommand, GmText("3D Display Settings", "三维显示设置")});
     items.push_back({});
-    items.push_back({kCmdGeo3DResetView, Gm3vText("Reset View", "重置视图")});
-    items.push_back({kCmdGeo3DRotate, Gm3vText("Rotate", "旋转"), m_mouseMode == kGeo3DRotate});
-    items.push_back({kCmdGeo3DPan, Gm3vText("Pan", "平移"), m_mouseMode == kGeo3DPan});
+    items.push_back({kCmdGeo3DResetView, GmText("Reset View", "重置视图")});
+    items.push_back({kCmdGeo3DRotate, GmText("Rotate", "旋转"), m_mouseMode == kGeo3DRotate});
+    items.push_back({kCmdGeo3DPan, GmText("Pan", "平移"), m_mouseMode == kGeo3DPan});
     items.push_back({});
     QString mesh;
     if (m_polygonMode == kGeo3DPolygonPoint)
-        mesh = Gm3vText("Mesh Mode - Point Mode", "网格模式 - 点模式");
+        mesh = GmText("Mesh Mode - Point Mode", "网格模式 - 点模式");
     else if (m_polygonMode == kGeo3DPolygonLine)
-        mesh = Gm3vText("Mesh Mode \u2013 Wireframe Mode", "网格模式 \u2013 线框模式");
+        mesh = GmText("Mesh Mode \u2013 Wireframe Mode", "网格模式 \u2013 线框模式");
     else
-        mesh = Gm3vText("Mesh Mode - Shading Mode", "网格模式 - 着色模式");
+        mesh = GmText("Mesh Mode - Shading Mode", "网格模式 - 着色模式");
     items.push_back({kCmdGeo3DMeshMode, mesh});
     items.push_back({kCmdGeo3DColoring, m_shadeModel == kGeo3DShadeFlat
-                                            ? Gm3vText("Coloring Mode - Normal", "着色模式 - 普通")
-                                            : Gm3vText("Coloring Mode - Smooth", "着色模式 - 平滑")});
+                                            ? GmText("Coloring Mode - Normal", "着色模式 - 普通")
+                                            : GmText("Coloring Mode - Smooth", "着色模式 - 平滑")});
     return items;
 }
 

@@ -80,9 +80,9 @@ public:
     // Repaint (the model or its display settings changed).
     void Redraw();
 
-    // Registers this view as the one the library's 3-D refresh repaints
-    // (GeoModel3DViewRefreshCallback), then opens the modeless display
-    // settings at the screen point.
+    // Opens the modeless display settings at the screen point; their edits
+    // redraw this view. The view also becomes the one the library's 3-D
+    // refresh repaints (GeoModel3DViewRefreshCallback).
     void ShowDisplaySettings(QPoint screen);
     void RegisterForRefresh();
 

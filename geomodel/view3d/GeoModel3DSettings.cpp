@@ -1,9 +1,10 @@
 #include "geomodel/view3d/GeoModel3DSettings.h"
 
+#include "geomodel/dialogs/GeoModelDialogCommon.h"
+#include "geomodel/view3d/CGeoModel3DView.h"
 #include "libs/strata/CCallBackFunc.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
-#include "platform/text/ZrLanguage.h"
 #include "platform/ui/ZrColorButton.h"
 
 #include <QCheckBox>
@@ -27,11 +28,6 @@
 namespace zr::geomodel {
 
 namespace {
-
-QString Gm3dText(const char* english, const char* chinese)
-{
-    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
 
 QDoubleSpinBox* Gm3dSpin(QWidget* parent, const char* name, double lo, double hi, int decimals, double step)
 {
@@ -60,11 +56,11 @@ std::uint32_t Gm3dFrameRef(const strata::GM3DDisplayParam& d)
 } // namespace
 
 GeoModel3DSettingsDialog::GeoModel3DSettingsDialog(strata::ZrGeoModelBase& model, QWidget* parent)
-    : QDialog(parent), m_model(&model)
+    : QDialog(parent), m_model(&model), m_view(qobject_cast<CGeoModel3DView*>(parent))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle(Gm3dText("3D Display Settings", "三维显示设置"));
+    setWindowTitle(GmText("3D Display Settings", "三维显示设置"));
     Build();
     Refresh(true);
     model.GetDisplayParam()->settingsDialog = this;
@@ -83,6 +79,20 @@ GeoModel3DSettingsDialog::~GeoModel3DSettingsDialog()
         d->settingsDialog = nullptr;
 }
 
+CGeoModel3DView* GeoModel3DSettingsDialog::View() const { return m_view.data(); }
+
+void GeoModel3DSettingsDialog::SetView(CGeoModel3DView* view) { m_view = view; }
+
+void GeoModel3DSettingsDialog::RedrawView()
+{
+    // Each dialog repaints its own view: a second model window, or a view
+    // closed elsewhere, never takes another dialog's redraws away.
+    if (m_view)
+        m_view->Redraw();
+    else
+        strata::Refresh3DView();
+}
+
 void GeoModel3DSettingsDialog::Build()
 {
     auto* top = new QVBoxLayout(this);
@@ -93,40 +103,40 @@ void GeoModel3DSettingsDialog::Build()
     columns->addLayout(right);
     top->addLayout(columns);
 
-    auto* view = new QGroupBox(Gm3dText("View", "视图"), this);
+    auto* view = new QGroupBox(GmText("View", "视图"), this);
     auto* viewForm = new QFormLayout(view);
     m_rotX = Gm3dSpin(view, "rotationX", -180, 180, 1, 1);
     m_rotY = Gm3dSpin(view, "rotationY", -180, 180, 1, 1);
-    m_fixX = Gm3dCheck(view, "fixRotationX", Gm3dText("Fixed", "固定"));
-    m_fixY = Gm3dCheck(view, "fixRotationY", Gm3dText("Fixed", "固定"));
+    m_fixX = Gm3dCheck(view, "fixRotationX", GmText("Fixed", "固定"));
+    m_fixY = Gm3dCheck(view, "fixRotationY", GmText("Fixed", "固定"));
     auto* rx = new QHBoxLayout;
     rx->addWidget(m_rotX, 1);
     rx->addWidget(m_fixX);
     auto* ry = new QHBoxLayout;
     ry->addWidget(m_rotY, 1);
     ry->addWidget(m_fixY);
-    viewForm->addRow(Gm3dText("Rotation about X:", "绕X轴旋转:"), rx);
-    viewForm->addRow(Gm3dText("Rotation about Y:", "绕Y轴旋转:"), ry);
+    viewForm->addRow(GmText("Rotation about X:", "绕X轴旋转:"), rx);
+    viewForm->addRow(GmText("Rotation about Y:", "绕Y轴旋转:"), ry);
     m_light = Gm3dSpin(view, "lightIntensity", 0, 1, 2, 0.05);
-    viewForm->addRow(Gm3dText("Light intensity:", "光照强度:"), m_light);
+    viewForm->addRow(GmText("Light intensity:", "光照强度:"), m_light);
     const char* scaleNames[3] = {"scaleX", "scaleY", "scaleZ"};
     const char* scaleEn[3] = {"X scale:", "Y scale:", "Z scale:"};
     const char* scaleZh[3] = {"X比例:", "Y比例:", "Z比例:"};
     for (int a = 0; a < 3; ++a) {
         m_scale[a] = Gm3dSpin(view, scaleNames[a], 0.001, 1000, 3, 0.1);
-        viewForm->addRow(Gm3dText(scaleEn[a], scaleZh[a]), m_scale[a]);
+        viewForm->addRow(GmText(scaleEn[a], scaleZh[a]), m_scale[a]);
     }
     left->addWidget(view);
 
-    auto* axes = new QGroupBox(Gm3dText("Axes", "坐标轴"), this);
+    auto* axes = new QGroupBox(GmText("Axes", "坐标轴"), this);
     auto* axesGrid = new QGridLayout(axes);
     const char* titleNames[3] = {"titleX", "titleY", "titleZ"};
     const char* originNames[3] = {"tickOriginX", "tickOriginY", "tickOriginZ"};
     const char* stepNames[3] = {"tickStepX", "tickStepY", "tickStepZ"};
     const char* axisLetter[3] = {"X", "Y", "Z"};
-    axesGrid->addWidget(new QLabel(Gm3dText("Title", "标题"), axes), 0, 1);
-    axesGrid->addWidget(new QLabel(Gm3dText("Tick origin", "刻度起点"), axes), 0, 2);
-    axesGrid->addWidget(new QLabel(Gm3dText("Tick step", "刻度间隔"), axes), 0, 3);
+    axesGrid->addWidget(new QLabel(GmText("Title", "标题"), axes), 0, 1);
+    axesGrid->addWidget(new QLabel(GmText("Tick origin", "刻度起点"), axes), 0, 2);
+    axesGrid->addWidget(new QLabel(GmText("Tick step", "刻度间隔"), axes), 0, 3);
     for (int a = 0; a < 3; ++a) {
         axesGrid->addWidget(new QLabel(QString::fromLatin1(axisLetter[a]), axes), a + 1, 0);
         m_title[a] = new QLineEdit(axes);
@@ -137,7 +147,7 @@ void GeoModel3DSettingsDialog::Build()
         axesGrid->addWidget(m_origin[a], a + 1, 2);
         axesGrid->addWidget(m_step[a], a + 1, 3);
     }
-    m_manual = Gm3dCheck(axes, "manualTicks", Gm3dText("Manual ticks", "手动设置刻度"));
+    m_manual = Gm3dCheck(axes, "manualTicks", GmText("Manual ticks", "手动设置刻度"));
     axesGrid->addWidget(m_manual, 4, 0, 1, 4);
     auto* labelForm = new QFormLayout;
     m_labelSize = Gm3dSpin(axes, "labelSize", 0, 100, 1, 1);
@@ -146,28 +156,28 @@ void GeoModel3DSettingsDialog::Build()
     m_decimals->setObjectName(QStringLiteral("decimals"));
     m_decimals->setRange(0, 15);
     m_decimals->setKeyboardTracking(false);
-    labelForm->addRow(Gm3dText("Label size (pixels):", "标注大小(像素):"), m_labelSize);
-    labelForm->addRow(Gm3dText("Frame margin (%):", "边框外扩(%):"), m_margin);
-    labelForm->addRow(Gm3dText("Decimals:", "小数位数:"), m_decimals);
+    labelForm->addRow(GmText("Label size (pixels):", "标注大小(像素):"), m_labelSize);
+    labelForm->addRow(GmText("Frame margin (%):", "边框外扩(%):"), m_margin);
+    labelForm->addRow(GmText("Decimals:", "小数位数:"), m_decimals);
     axesGrid->addLayout(labelForm, 5, 0, 1, 4);
     right->addWidget(axes);
 
-    auto* look = new QGroupBox(Gm3dText("Show", "显示"), this);
+    auto* look = new QGroupBox(GmText("Show", "显示"), this);
     auto* lookGrid = new QGridLayout(look);
     m_frameColour = new ZrColorButton(look);
     m_frameColour->setObjectName(QStringLiteral("frameColour"));
     m_background = new ZrColorButton(look);
     m_background->setObjectName(QStringLiteral("backgroundColour"));
-    lookGrid->addWidget(new QLabel(Gm3dText("Frame colour:", "边框颜色:"), look), 0, 0);
+    lookGrid->addWidget(new QLabel(GmText("Frame colour:", "边框颜色:"), look), 0, 0);
     lookGrid->addWidget(m_frameColour, 0, 1);
-    lookGrid->addWidget(new QLabel(Gm3dText("Background colour:", "背景颜色:"), look), 1, 0);
+    lookGrid->addWidget(new QLabel(GmText("Background colour:", "背景颜色:"), look), 1, 0);
     lookGrid->addWidget(m_background, 1, 1);
-    m_showFrame = Gm3dCheck(look, "showFrameBox", Gm3dText("Frame box", "边框"));
-    m_showAxes = Gm3dCheck(look, "showAxes", Gm3dText("Axes and labels", "坐标轴及标注"));
-    m_showOrientation = Gm3dCheck(look, "showOrientationAxes", Gm3dText("Orientation axes", "方向坐标轴"));
-    m_showInterfaces = Gm3dCheck(look, "showInterfaces", Gm3dText("Interfaces", "地层界面"));
-    m_showBlock = Gm3dCheck(look, "showBlock", Gm3dText("Lithology block", "岩性块体"));
-    m_showPlanes = Gm3dCheck(look, "showPlanes", Gm3dText("Plans and sections", "平面和剖面"));
+    m_showFrame = Gm3dCheck(look, "showFrameBox", GmText("Frame box", "边框"));
+    m_showAxes = Gm3dCheck(look, "showAxes", GmText("Axes and labels", "坐标轴及标注"));
+    m_showOrientation = Gm3dCheck(look, "showOrientationAxes", GmText("Orientation axes", "方向坐标轴"));
+    m_showInterfaces = Gm3dCheck(look, "showInterfaces", GmText("Interfaces", "地层界面"));
+    m_showBlock = Gm3dCheck(look, "showBlock", GmText("Lithology block", "岩性块体"));
+    m_showPlanes = Gm3dCheck(look, "showPlanes", GmText("Plans and sections", "平面和剖面"));
     lookGrid->addWidget(m_showFrame, 2, 0);
     lookGrid->addWidget(m_showAxes, 2, 1);
     lookGrid->addWidget(m_showOrientation, 3, 0);
@@ -179,7 +189,7 @@ void GeoModel3DSettingsDialog::Build()
     right->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(Gm3dText("Close", "关闭"));
+    buttons->button(QDialogButtonBox::Close)->setText(GmText("Close", "关闭"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     top->addWidget(buttons);
 
@@ -282,7 +292,7 @@ void GeoModel3DSettingsDialog::Changed()
     d.showBlock = m_showBlock->isChecked();
     d.showPlanes = m_showPlanes->isChecked();
     UpdateEnabling();
-    strata::Refresh3DView();
+    RedrawView();
 }
 
 void GeoModel3DSettingsDialog::PickColour(bool frame)
@@ -301,7 +311,7 @@ void GeoModel3DSettingsDialog::PickColour(bool frame)
         d.backgroundColour = picked & 0xFFFFFF;
         m_background->SetColor(d.backgroundColour);
     }
-    strata::Refresh3DView();
+    RedrawView();
 }
 
 GeoModel3DSettingsDialog* GeoModelShow3DDisplayParamDlg(strata::ZrGeoModelBase& model, QPoint screen,
@@ -320,6 +330,8 @@ GeoModel3DSettingsDialog* GeoModelShow3DDisplayParamDlg(strata::ZrGeoModelBase& 
         }
         dialog->move(at);
     } else {
+        if (auto* view = qobject_cast<CGeoModel3DView*>(parent))
+            dialog->SetView(view);
         dialog->Refresh(true);
     }
     dialog->show();

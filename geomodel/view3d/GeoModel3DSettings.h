@@ -3,11 +3,12 @@
 // light, axis scales and titles, ticks (automatic, or manual origins and
 // steps), label size, frame margin, decimals, frame and background colours
 // and what is shown. Every change goes straight into the model's
-// GM3DDisplayParam and redraws the 3-D view (Refresh3DView). While the
-// dialog is open the parameters' settingsDialog points to it; closing it
-// clears that.
+// GM3DDisplayParam and redraws the dialog's own 3-D view (without one, the
+// library's 3-D refresh). While the dialog is open the parameters'
+// settingsDialog points to it; closing it clears that.
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -25,9 +26,12 @@ struct GM3DDisplayParam;
 
 namespace zr::geomodel {
 
+class CGeoModel3DView;
+
 class GeoModel3DSettingsDialog : public QDialog {
     Q_OBJECT
 public:
+    // A 3-D view as the parent is the view the dialog redraws.
     GeoModel3DSettingsDialog(strata::ZrGeoModelBase& model, QWidget* parent = nullptr);
     ~GeoModel3DSettingsDialog() override;
 
@@ -36,14 +40,20 @@ public:
     // redraws.
     void Refresh(bool fromParameters);
     strata::ZrGeoModelBase& Model() const { return *m_model; }
+    // The view the edits redraw (null once it is gone, or for a dialog
+    // opened without one).
+    CGeoModel3DView* View() const;
+    void SetView(CGeoModel3DView* view);
 
 private:
     void Build();
     void Changed();
     void PickColour(bool frame);
     void UpdateEnabling();
+    void RedrawView();
 
     strata::ZrGeoModelBase* m_model;
+    QPointer<CGeoModel3DView> m_view;
     bool m_loading = false;
     QDoubleSpinBox* m_rotX = nullptr;
     QDoubleSpinBox* m_rotY = nullptr;
@@ -69,7 +79,8 @@ private:
 };
 
 // Opens the dialog near the screen point (or raises the one already open on
-// this model) and returns it.
+// this model) and returns it. A 3-D view as the parent becomes the view the
+// dialog redraws.
 GeoModel3DSettingsDialog* GeoModelShow3DDisplayParamDlg(strata::ZrGeoModelBase& model, QPoint screen,
                                                         QWidget* parent = nullptr);
 // Refreshes the open dialog of this model (nothing when none is open); see

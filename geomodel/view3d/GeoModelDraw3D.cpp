@@ -1,8 +1,10 @@
 #include "geomodel/view3d/GeoModelDraw3D.h"
 
 #include "libs/strata/kernel/GeoModelKernel.h"
+#include "libs/strata/kernel/GeoModelOutputs.h"
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
+#include "map/model/MapProgress.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/voxel/VoxelModel.h"
 
@@ -13,7 +15,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zr::geomodel {
 
@@ -48,46 +54,41 @@ void Gm3dBuildInterfaces(const GeoModelResult& result, const Point3d& anchor, Ge
     }
 }
 
+// Keeps the global progress display out of work done inside a paint: the
+// display would pump events there, and a cancel meant for other work would
+// stop the drawing. The sink comes back when the scope ends.
+class Gm3dQuietProgress {
+public:
+    Gm3dQuietProgress() : m_sink(model::GlobalProgressSink()) { model::SetGlobalProgressSink(nullptr); }
+    ~Gm3dQuietProgress() { model::SetGlobalProgressSink(m_sink); }
+    Gm3dQuietProgress(const Gm3dQuietProgress&) = delete;
+    Gm3dQuietProgress& operator=(const Gm3dQuietProgress&) = delete;
+
+private:
+    model::ProgressSink* m_sink;
+};
+
 // The outer faces of every coded cell through the voxel skin, its colour
-// coordinate mapped back to the legend entry.
-void Gm3dBuildSkin(const GeoModelResult& result, const Point3d& anchor, GeoModel3DGeometry& g)
+// coordinate mapped back to the legend entry. False when the skin could not
+// be built (the geometry then has none).
+bool Gm3dBuildSkin(const GeoModelResult& result, const Point3d& anchor, GeoModel3DGeometry& g)
 {
-    const std::size_t cells = std::size_t(std::max(result.nx, 0)) * std::size_t(std::max(result.ny, 0)) *
-                              std::size_t(std::max(result.nz, 0));
-    if (cells == 0 || result.codes.size() != cells || result.legend.empty())
-        return;
+    if (result.legend.empty())
+        return true; // nothing is coded
     scene3d::voxel::VoxelModel vm;
-    vm.GridType = scene3d::voxel::kLithologyGrid;
-    vm.nx = result.nx;
-    vm.ny = result.ny;
-    vm.nz = result.nz;
-    vm.x0 = result.box.minX;
-    vm.y0 = result.box.minY;
-    vm.z0 = result.box.minZ;
-    vm.dx = (result.box.maxX - result.box.minX) / result.nx;
-    vm.dy = (result.box.maxY - result.box.minY) / result.ny;
-    vm.dz = (result.box.maxZ - result.box.minZ) / result.nz;
+    if (!strata::MakeLithologyVoxel(result, vm))
+        return true; // no block to show
     const std::size_t classes = result.legend.size();
-    vm.ClassColors.reserve(classes);
-    vm.ClassBreaks.push_back(0.5);
-    for (std::size_t c = 0; c < classes; ++c) {
-        vm.ClassColors.push_back(result.legend[c].colour);
-        vm.ClassBreaks.push_back(double(c) + 1.5);
-    }
-    vm.Values.resize(cells);
-    scene3d::voxel::VoxelFaceFlags flags(cells, 0);
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::uint8_t code = result.codes[i];
-        const bool coded = code >= 1 && code <= classes;
-        vm.Values[i] = coded ? double(code) : scene3d::voxel::kVoxelNull;
-        flags[i] = coded ? scene3d::voxel::kFaceAll : 0;
-    }
-    vm.Min = 1;
-    vm.Max = double(classes);
-    vm.UpdateExtent();
+    const std::size_t cells = vm.Values.size();
     std::vector<scene3d::voxel::VoxelFaceVertex> zf, yf, xf;
-    if (!vm.ExtractBoundaryFaces(flags, false, zf, yf, xf))
-        return;
+    {
+        scene3d::voxel::VoxelFaceFlags flags(cells, 0);
+        for (std::size_t i = 0; i < cells; ++i)
+            flags[i] = vm.Values[i] != scene3d::voxel::kVoxelNull ? scene3d::voxel::kFaceAll : 0;
+        Gm3dQuietProgress quiet;
+        if (!vm.ExtractBoundaryFaces(flags, false, zf, yf, xf))
+            return false;
+    }
     GeoModel3DSkin& skin = g.skin;
     const double ox = vm.x0 - anchor.x, oy = vm.y0 - anchor.y, oz = vm.z0 - anchor.z;
     for (const auto* list : {&zf, &yf, &xf}) {
@@ -123,6 +124,7 @@ void Gm3dBuildSkin(const GeoModelResult& result, const Point3d& anchor, GeoModel
             skin.colours.push_back(std::uint8_t((colour >> 16) & 0xFF));
         }
     }
+    return true;
 }
 
 int Gm3dSamples(double extent, double cell)
@@ -271,17 +273,29 @@ GeoModel3DSource MakeGeoModel3DSource(const strata::ZrGeoModelBase& model)
     return src;
 }
 
-GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source)
+GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source, GeoModel3DParts parts)
 {
     GeoModel3DGeometry g;
     g.anchor = {source.box.minX, source.box.minY, source.box.minZ};
     if (!source.result || source.result->IsEmpty())
         return g;
-    if (source.flags.interfaces)
-        Gm3dBuildInterfaces(*source.result, g.anchor, g);
-    if (source.flags.block)
-        Gm3dBuildSkin(*source.result, g.anchor, g);
-    if (source.flags.planes && source.box.IsValid())
+    if (parts.opaque) {
+        if (source.flags.interfaces)
+            Gm3dBuildInterfaces(*source.result, g.anchor, g);
+        if (source.flags.block) {
+            bool built = false;
+            try {
+                built = Gm3dBuildSkin(*source.result, g.anchor, g);
+            } catch (const std::bad_alloc&) {
+                built = false;
+            }
+            if (!built) {
+                g.skin = GeoModel3DSkin();
+                g.complete = false;
+            }
+        }
+    }
+    if (parts.planes && source.flags.planes && source.box.IsValid())
         for (const GeoModel3DPlaneSpec& spec : source.planes)
             Gm3dBuildPlane(source, spec, g.anchor, g);
     return g;
@@ -289,95 +303,156 @@ GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source)
 
 GeoModel3DDrawCache::~GeoModel3DDrawCache() { Release(); }
 
-void GeoModel3DDrawCache::Release()
+namespace {
+
+// Names of the share group are deleted in any of its contexts: the current
+// one, else the shared offscreen one; without GL they are only forgotten.
+template <class Delete>
+void Gm3dDeleteNames(Delete&& del)
 {
-    m_valid = false;
-    if (m_opaqueList == 0 && m_planeList == 0 && m_textures.empty())
-        return;
-    // Names of the share group are deleted in any of its contexts.
     std::optional<scene3d::Gl3DContextScope> scope;
     if (!QOpenGLContext::currentContext())
         scope.emplace(nullptr);
-    if (QOpenGLContext::currentContext()) {
-        if (m_opaqueList)
-            glDeleteLists(m_opaqueList, 1);
+    if (QOpenGLContext::currentContext())
+        del();
+}
+
+void Gm3dCompileOpaque(const GeoModel3DGeometry& g, unsigned list)
+{
+    glNewList(list, GL_COMPILE);
+    for (const GeoModel3DMesh& mesh : g.interfaces) {
+        Gm3dColour(mesh.colour, 1.0f);
+        glBegin(GL_TRIANGLES);
+        for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+            glNormal3fv(&mesh.normals[i]);
+            glVertex3fv(&mesh.positions[i]);
+        }
+        glEnd();
+    }
+    const GeoModel3DSkin& skin = g.skin;
+    glBegin(GL_QUADS);
+    for (std::size_t q = 0; q < skin.QuadCount(); ++q) {
+        glColor4ub(skin.colours[q * 3], skin.colours[q * 3 + 1], skin.colours[q * 3 + 2], 255);
+        glNormal3fv(&skin.normals[q * 3]);
+        for (int c = 0; c < 4; ++c)
+            glVertex3fv(&skin.positions[q * 12 + std::size_t(c) * 3]);
+    }
+    glEnd();
+    glEndList();
+}
+
+void Gm3dUploadTextures(const GeoModel3DGeometry& g, std::vector<unsigned>& textures)
+{
+    textures.resize(g.planes.size(), 0);
+    glGenTextures(GLsizei(textures.size()), textures.data());
+    for (std::size_t p = 0; p < g.planes.size(); ++p) {
+        const QImage& image = g.planes[p].raster;
+        glBindTexture(GL_TEXTURE_2D, textures[p]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.constBits());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Gm3dCompilePlanes(const GeoModel3DGeometry& g, const std::vector<unsigned>& textures, unsigned list)
+{
+    glNewList(list, GL_COMPILE);
+    for (std::size_t p = 0; p < g.planes.size(); ++p) {
+        const GeoModel3DPlane& plane = g.planes[p];
+        glBindTexture(GL_TEXTURE_2D, textures[p]);
+        glBegin(GL_QUADS);
+        for (std::size_t v = 0; v * 3 + 2 < plane.positions.size(); ++v) {
+            glTexCoord2fv(&plane.texCoords[v * 2]);
+            glVertex3fv(&plane.positions[v * 3]);
+        }
+        glEnd();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEndList();
+}
+
+} // namespace
+
+void GeoModel3DDrawCache::Release()
+{
+    ReleaseOpaque();
+    ReleasePlanes();
+}
+
+void GeoModel3DDrawCache::ReleaseOpaque()
+{
+    m_opaqueValid = false;
+    if (m_opaqueList == 0)
+        return;
+    Gm3dDeleteNames([this] { glDeleteLists(m_opaqueList, 1); });
+    m_opaqueList = 0;
+}
+
+void GeoModel3DDrawCache::ReleasePlanes()
+{
+    m_planesValid = false;
+    if (m_planeList == 0 && m_textures.empty())
+        return;
+    Gm3dDeleteNames([this] {
         if (m_planeList)
             glDeleteLists(m_planeList, 1);
         if (!m_textures.empty())
             glDeleteTextures(GLsizei(m_textures.size()), m_textures.data());
-    }
-    m_opaqueList = m_planeList = 0;
+    });
+    m_planeList = 0;
     m_textures.clear();
+}
+
+GeoModel3DDrawCache::OpaqueKey GeoModel3DDrawCache::OpaqueKeyOf(const GeoModel3DSource& source)
+{
+    return {source.generation, source.flags.interfaces, source.flags.block, source.box};
+}
+
+GeoModel3DDrawCache::PlaneKey GeoModel3DDrawCache::PlaneKeyOf(const GeoModel3DSource& source)
+{
+    return {source.generation, source.flags.planes, source.planes, source.flags.planeOpacity, source.box};
 }
 
 void DrawGeoModel3D(const GeoModel3DSource& source, const strata::Point3d& origin, GeoModel3DDrawCache& cache)
 {
     if (!QOpenGLContext::currentContext())
         return;
-    const bool stale = !cache.m_valid || cache.m_generation != source.generation || !(cache.m_flags == source.flags) ||
-                       !(cache.m_planes == source.planes) || !(cache.m_box == source.box);
-    if (stale) {
-        cache.Release();
-        const GeoModel3DGeometry g = BuildGeoModel3DGeometry(source);
+    GeoModel3DDrawCache::OpaqueKey opaqueKey = GeoModel3DDrawCache::OpaqueKeyOf(source);
+    GeoModel3DDrawCache::PlaneKey planeKey = GeoModel3DDrawCache::PlaneKeyOf(source);
+    GeoModel3DParts parts;
+    parts.opaque = !cache.m_opaqueValid || !(cache.m_opaqueKey == opaqueKey);
+    parts.planes = !cache.m_planesValid || !(cache.m_planeKey == planeKey);
+    if (parts.opaque || parts.planes) {
+        const GeoModel3DGeometry g = BuildGeoModel3DGeometry(source, parts);
         cache.m_anchor = g.anchor;
-        if (!g.interfaces.empty() || g.skin.QuadCount() > 0) {
-            cache.m_opaqueList = glGenLists(1);
-            glNewList(cache.m_opaqueList, GL_COMPILE);
-            for (const GeoModel3DMesh& mesh : g.interfaces) {
-                Gm3dColour(mesh.colour, 1.0f);
-                glBegin(GL_TRIANGLES);
-                for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
-                    glNormal3fv(&mesh.normals[i]);
-                    glVertex3fv(&mesh.positions[i]);
-                }
-                glEnd();
+        if (parts.opaque) {
+            cache.ReleaseOpaque();
+            if (!g.interfaces.empty() || g.skin.QuadCount() > 0) {
+                cache.m_opaqueList = glGenLists(1);
+                Gm3dCompileOpaque(g, cache.m_opaqueList);
             }
-            const GeoModel3DSkin& skin = g.skin;
-            glBegin(GL_QUADS);
-            for (std::size_t q = 0; q < skin.QuadCount(); ++q) {
-                glColor4ub(skin.colours[q * 3], skin.colours[q * 3 + 1], skin.colours[q * 3 + 2], 255);
-                glNormal3fv(&skin.normals[q * 3]);
-                for (int c = 0; c < 4; ++c)
-                    glVertex3fv(&skin.positions[q * 12 + std::size_t(c) * 3]);
-            }
-            glEnd();
-            glEndList();
+            cache.m_opaqueKey = std::move(opaqueKey);
+            // A part that could not be built is drawn without it and built
+            // again next frame.
+            cache.m_opaqueValid = g.complete;
+            ++cache.m_opaqueUploads;
         }
-        if (!g.planes.empty()) {
-            cache.m_textures.resize(g.planes.size(), 0);
-            glGenTextures(GLsizei(cache.m_textures.size()), cache.m_textures.data());
-            for (std::size_t p = 0; p < g.planes.size(); ++p) {
-                const QImage& image = g.planes[p].raster;
-                glBindTexture(GL_TEXTURE_2D, cache.m_textures[p]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             image.constBits());
+        if (parts.planes) {
+            cache.ReleasePlanes();
+            if (!g.planes.empty()) {
+                Gm3dUploadTextures(g, cache.m_textures);
+                cache.m_planeList = glGenLists(1);
+                Gm3dCompilePlanes(g, cache.m_textures, cache.m_planeList);
             }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            cache.m_planeList = glGenLists(1);
-            glNewList(cache.m_planeList, GL_COMPILE);
-            for (std::size_t p = 0; p < g.planes.size(); ++p) {
-                const GeoModel3DPlane& plane = g.planes[p];
-                glBindTexture(GL_TEXTURE_2D, cache.m_textures[p]);
-                glBegin(GL_QUADS);
-                for (std::size_t v = 0; v * 3 + 2 < plane.positions.size(); ++v) {
-                    glTexCoord2fv(&plane.texCoords[v * 2]);
-                    glVertex3fv(&plane.positions[v * 3]);
-                }
-                glEnd();
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glEndList();
+            cache.m_planeKey = std::move(planeKey);
+            cache.m_planesValid = true;
+            ++cache.m_planeUploads;
         }
-        cache.m_generation = source.generation;
-        cache.m_flags = source.flags;
-        cache.m_planes = source.planes;
-        cache.m_box = source.box;
-        cache.m_valid = true;
         ++cache.m_uploads;
     }
     glPushMatrix();

@@ -6,9 +6,11 @@
 //
 // The geometry is computed apart from GL (BuildGeoModel3DGeometry: tests
 // read it) as floats relative to an anchor, the box minimum, so survey
-// coordinates never pass through a float. It is uploaded once into display
-// lists of the program's share group and redrawn from them until the model
-// changes (its generation, the show flags or its plans and sections).
+// coordinates never pass through a float. It is uploaded into display lists
+// of the program's share group and redrawn from them; the opaque part
+// (interfaces and block) is uploaded again only when the model, its box or
+// what of it is shown changes, the planes only when the model, its box, the
+// plans and sections or their opacity change.
 #include "libs/strata/GeoModelTypes.h"
 
 #include <QImage>
@@ -77,12 +79,22 @@ struct GeoModel3DGeometry {
     std::vector<GeoModel3DMesh> interfaces;
     GeoModel3DSkin skin;
     std::vector<GeoModel3DPlane> planes;
+    // False when a part asked for could not be built (the block's skin
+    // beyond the memory at hand): it is missing here, and a cache holding
+    // this geometry builds it again on the next frame.
+    bool complete = true;
+};
+// Which parts to build: the opaque one (interfaces, block) and the planes.
+struct GeoModel3DParts {
+    bool opaque = true;
+    bool planes = true;
 };
 
 // Largest side of a plane's raster, in samples.
 inline constexpr int kGeoPlaneRasterMax = 512;
 
-GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source);
+// Builds without the global progress display (it may run inside a paint).
+GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source, GeoModel3DParts parts = {});
 
 // The uploaded form of one model, owned by the view that draws it.
 class GeoModel3DDrawCache {
@@ -96,21 +108,46 @@ public:
     // current, else the shared offscreen one is opened; without GL they are
     // only forgotten).
     void Release();
-    // Uploads made so far (tests: once per change, not per frame).
+    // Frames that uploaded anything so far (tests: once per change, not per
+    // frame), and the uploads of each part.
     int Uploads() const { return m_uploads; }
+    int OpaqueUploads() const { return m_opaqueUploads; }
+    int PlaneUploads() const { return m_planeUploads; }
 
 private:
     friend void DrawGeoModel3D(const GeoModel3DSource&, const strata::Point3d&, GeoModel3DDrawCache&);
-    bool m_valid = false;
-    unsigned long long m_generation = 0;
-    GeoModel3DDrawFlags m_flags;
-    std::vector<GeoModel3DPlaneSpec> m_planes;
-    strata::Box3D m_box;
+    // What each part was built from.
+    struct OpaqueKey {
+        unsigned long long generation = 0;
+        bool interfaces = false;
+        bool block = false;
+        strata::Box3D box;
+        bool operator==(const OpaqueKey&) const = default;
+    };
+    struct PlaneKey {
+        unsigned long long generation = 0;
+        bool shown = false;
+        std::vector<GeoModel3DPlaneSpec> planes;
+        double opacity = 0;
+        strata::Box3D box;
+        bool operator==(const PlaneKey&) const = default;
+    };
+    static OpaqueKey OpaqueKeyOf(const GeoModel3DSource& source);
+    static PlaneKey PlaneKeyOf(const GeoModel3DSource& source);
+    void ReleaseOpaque();
+    void ReleasePlanes();
+
+    bool m_opaqueValid = false;
+    bool m_planesValid = false;
+    OpaqueKey m_opaqueKey;
+    PlaneKey m_planeKey;
     strata::Point3d m_anchor;
     unsigned m_opaqueList = 0;
     unsigned m_planeList = 0;
     std::vector<unsigned> m_textures;
     int m_uploads = 0;
+    int m_opaqueUploads = 0;
+    int m_planeUploads = 0;
 };
 
 // Draws with the current GL state and matrices, relative to `origin` (the

@@ -3,6 +3,14 @@
 #include "geomodel/view3d/GeoModelDraw3D.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/kernel/GeoModelKernel.h"
+#include "libs/strata/model/C2DGMLayer.h"
+#include "libs/strata/model/ZrGeoModelBase.h"
+#include "map/model/MapProgress.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +18,7 @@
 #include <cstdint>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -136,7 +145,6 @@ TEST(GeoModel3DDraw, PlansAndSectionsBecomeQuadsOverTheBox)
     EXPECT_FLOAT_EQ(p.positions[2], 150.0f); // elevation 50 over -100
     EXPECT_FLOAT_EQ(p.positions[6], 400.0f);
     EXPECT_FLOAT_EQ(p.positions[7], 200.0f);
-    EXPECT_FALSE(p.raster.isNull());
     EXPECT_LE(p.raster.width(), kGeoPlaneRasterMax);
 
     const GeoModel3DPlane& s = g.planes[1];
@@ -146,6 +154,137 @@ TEST(GeoModel3DDraw, PlansAndSectionsBecomeQuadsOverTheBox)
     EXPECT_FLOAT_EQ(s.texCoords[10], 1.0f);
     EXPECT_FLOAT_EQ(s.positions[5], 0.0f);
     EXPECT_FLOAT_EQ(s.positions[8], 200.0f);
+}
+
+// One series computed by the library: the base of "Top" (yellow) is the
+// plane z = 0 inside the box, "Bottom" (red) lies below it.
+void MakeComputedModel(zr::strata::ZrGeoModelBase& model)
+{
+    model.Set3DBox({0, 1000, 0, 1000, -500, 500});
+    model.Series() = {{QStringLiteral("S"), false}};
+    model.Strata() = {
+        {zr::strata::kStrataKindStratum, QStringLiteral("Top"), QStringLiteral("S"), false, 0x00FFFF},
+        {zr::strata::kStrataKindStratum, QStringLiteral("Bottom"), QStringLiteral("S"), false, 0x0000FF},
+    };
+    zr::strata::C2DGMLayer* plan = model.AddPlan(QStringLiteral("Surface"), 500);
+    ASSERT_NE(plan, nullptr);
+    auto& data = plan->strataData[QStringLiteral("Top")];
+    std::vector<zr::strata::Point3d> line;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            line.push_back({100.0 + 200.0 * i, 100.0 + 200.0 * j, 0});
+    data.featureLines.push_back(line);
+    data.occurrences.push_back({500, 500, 0, 0, 0, 0});
+    model.ComputeSettings() = {6, 6, 6, 0, 1e-6};
+    QString error;
+    ASSERT_TRUE(model.Compute(&error)) << error.toStdString();
+}
+
+TEST(GeoModel3DDraw, PlaneRastersCarryTheLegendColoursAndLeaveTheAirClear)
+{
+    zr::strata::ZrGeoModelBase model;
+    ASSERT_NO_FATAL_FAILURE(MakeComputedModel(model));
+    GeoModel3DSource src;
+    src.box = model.Get3DBox();
+    src.result = &model.Result();
+    src.flags.interfaces = false;
+    src.flags.planeOpacity = 0.6;
+    GeoModel3DPlaneSpec plan;
+    plan.elevation = 250; // all of it in "Top"
+    GeoModel3DPlaneSpec section;
+    section.plan = false;
+    // Its first half runs outside the box: nothing there.
+    section.trace = {QPointF(-1000, 500), QPointF(1000, 500)};
+    src.planes = {plan, section};
+    const GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    ASSERT_EQ(g.planes.size(), 2u);
+    const int alpha = 153; // 0.6 of 255
+
+    const QImage& top = g.planes[0].raster;
+    ASSERT_FALSE(top.isNull());
+    EXPECT_EQ(top.pixelColor(top.width() / 2, top.height() / 2), QColor(255, 255, 0, alpha));
+
+    const QImage& cut = g.planes[1].raster;
+    ASSERT_FALSE(cut.isNull());
+    const int right = cut.width() * 7 / 8;
+    // Row 0 is the bottom of the box.
+    EXPECT_EQ(cut.pixelColor(right, 0), QColor(255, 0, 0, alpha));
+    EXPECT_EQ(cut.pixelColor(right, cut.height() - 1), QColor(255, 255, 0, alpha));
+    EXPECT_EQ(cut.pixelColor(cut.width() / 8, cut.height() / 2).alpha(), 0);
+}
+
+// Answers "cancel" to every step, as a display whose user pressed Cancel
+// during earlier work and was never ended.
+class Gm3dCancelledSink : public zr::model::ProgressSink {
+public:
+    void Begin(int) override {}
+    bool Step(qint64, qint64) override
+    {
+        ++steps;
+        return false;
+    }
+    bool Cancelled() const override { return true; }
+    void End() override { ++ended; }
+    int steps = 0, ended = 0;
+};
+
+TEST(GeoModel3DDraw, TheSkinIsBuiltApartFromTheGlobalProgress)
+{
+    const GeoModelResult result = MakeResult();
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.interfaces = false;
+    src.flags.block = true;
+    src.flags.planes = false;
+    Gm3dCancelledSink sink;
+    zr::model::SetGlobalProgressSink(&sink);
+    const GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    EXPECT_EQ(zr::model::GlobalProgressSink(), &sink); // put back
+    zr::model::SetGlobalProgressSink(nullptr);
+    EXPECT_TRUE(g.complete);
+    EXPECT_EQ(g.skin.QuadCount(), 10u);
+    EXPECT_EQ(sink.steps, 0);
+    EXPECT_EQ(sink.ended, 0);
+}
+
+TEST(GeoModel3DDraw, CodesOutsideTheLegendHaveNoSkin)
+{
+    GeoModelResult result = MakeResult();
+    result.codes = {1, 7}; // 7: no legend entry
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.interfaces = false;
+    src.flags.block = true;
+    src.flags.planes = false;
+    const GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
+    EXPECT_EQ(g.skin.QuadCount(), 6u);
+    for (std::size_t q = 0; q < g.skin.QuadCount(); ++q)
+        EXPECT_EQ(g.skin.colours[q * 3], 255) << q; // all red: the first cell
+}
+
+TEST(GeoModel3DDraw, PartsAreBuiltOnlyWhenAskedFor)
+{
+    const GeoModelResult result = MakeResult();
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.block = true;
+    GeoModel3DPlaneSpec plan;
+    src.planes = {plan};
+    GeoModel3DParts planesOnly;
+    planesOnly.opaque = false;
+    const GeoModel3DGeometry p = BuildGeoModel3DGeometry(src, planesOnly);
+    EXPECT_TRUE(p.interfaces.empty());
+    EXPECT_EQ(p.skin.QuadCount(), 0u);
+    EXPECT_EQ(p.planes.size(), 1u);
+    GeoModel3DParts opaqueOnly;
+    opaqueOnly.planes = false;
+    const GeoModel3DGeometry o = BuildGeoModel3DGeometry(src, opaqueOnly);
+    EXPECT_EQ(o.interfaces.size(), 1u);
+    EXPECT_EQ(o.skin.QuadCount(), 10u);
+    EXPECT_TRUE(o.planes.empty());
 }
 
 TEST(GeoModel3DDraw, NothingWithoutAResultOrWithPlanesOff)

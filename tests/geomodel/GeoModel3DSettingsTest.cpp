@@ -1,4 +1,5 @@
 // The modeless 3-D display settings and the library's refresh callbacks.
+#include "geomodel/view3d/CGeoModel3DView.h"
 #include "geomodel/view3d/GeoModel3DSettings.h"
 #include "libs/strata/CCallBackFunc.h"
 #include "libs/strata/GeoModelTypes.h"
@@ -106,6 +107,24 @@ TEST_F(GeoModel3DSettingsTest, EveryEditGoesIntoTheParametersAndRedrawsTheView)
     emit title->textEdited(title->text());
     EXPECT_EQ(d.titleZ, QStringLiteral("Elevation"));
     EXPECT_EQ(refreshes, expected + 2);
+}
+
+TEST_F(GeoModel3DSettingsTest, ADialogOverAViewRedrawsThatViewWithoutTheLibrarysRefresh)
+{
+    CGeoModel3DView view(&model);
+    GeoModel3DSettingsDialog* dialog = GeoModelShow3DDisplayParamDlg(model, {100, 100}, &view);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->View(), &view);
+    Child<QDoubleSpinBox>(dialog, "rotationX")->setValue(12);
+    Child<QCheckBox>(dialog, "showBlock")->toggle();
+    EXPECT_DOUBLE_EQ(model.GetDisplayParam()->rotationX, 12);
+    EXPECT_EQ(refreshes, 0); // whatever view the library's refresh reaches is not asked
+
+    // Raised again from another view of the model: that one is redrawn now.
+    CGeoModel3DView other(&model);
+    EXPECT_EQ(GeoModelShow3DDisplayParamDlg(model, {0, 0}, &other), dialog);
+    EXPECT_EQ(dialog->View(), &other);
+    GeoModelClose3DDisplayParamDlg(model);
 }
 
 TEST_F(GeoModel3DSettingsTest, TickOriginsAndStepsAreEditedOnlyWhenManual)

@@ -238,11 +238,10 @@ TEST_F(GeoModel3DViewTest, TheSettingsCommandOpensTheDialogAndRegistersTheView)
     CGeoModel3DView::SetPopupRunner(
         [](const std::vector<GeoModel3DMenuItem>&, QPoint) { return kCmdGeo3DSettingsCommand; });
     view->ShowContextMenu({0, 0});
-    EXPECT_NE(Display().settingsDialog, nullptr);
+    auto* opened = static_cast<GeoModel3DSettingsDialog*>(Display().settingsDialog);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->View(), view.get()); // the view its edits redraw
     EXPECT_TRUE(zr::strata::Is3DViewRefreshEnabled());
-    const int frames = view->FramesDrawn();
-    zr::strata::Refresh3DView(); // the panel has nothing to paint, but the call is safe
-    EXPECT_EQ(view->FramesDrawn(), frames);
 
     // A spin refreshes the open dialog with the new rotation.
     Drag({500, 250}, {600, 250}, 100);

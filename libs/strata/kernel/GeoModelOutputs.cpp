@@ -9,7 +9,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace zr::strata {
 
@@ -24,24 +29,48 @@ bool Fail(QString* error, const QString& message)
 
 } // namespace geokernel_outputs
 
-bool WriteLithologyBlock(const GeoModelResult& result, const QString& path, QString* error)
+bool MakeLithologyVoxel(const GeoModelResult& result, scene3d::voxel::VoxelModel& voxel)
 {
     using namespace scene3d::voxel;
-    if (result.IsEmpty() || std::size_t(result.nx) * std::size_t(result.ny) * std::size_t(result.nz) !=
-                                result.codes.size())
-        return geokernel_outputs::Fail(error, VoxelWriteMessage(path));
     VoxelModel vm;
     vm.GridType = kLithologyGrid;
     vm.nx = result.nx, vm.ny = result.ny, vm.nz = result.nz;
+    const std::size_t cells = vm.CellCount();
+    if (cells == 0 || result.codes.size() != cells)
+        return false;
     vm.x0 = result.box.minX, vm.y0 = result.box.minY, vm.z0 = result.box.minZ;
     vm.dx = (result.box.maxX - result.box.minX) / result.nx;
     vm.dy = (result.box.maxY - result.box.minY) / result.ny;
     vm.dz = (result.box.maxZ - result.box.minZ) / result.nz;
-    vm.Values.resize(result.codes.size());
-    for (std::size_t c = 0; c < result.codes.size(); ++c)
-        vm.Values[c] = result.codes[c] == 0 ? kVoxelNull : double(result.codes[c]);
-    for (std::size_t c = 1; c <= result.legend.size(); ++c)
+    for (const double size : {vm.dx, vm.dy, vm.dz})
+        if (!std::isfinite(size) || !(size > 0))
+            return false;
+    const std::size_t classes = result.legend.size();
+    vm.Values.resize(cells);
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::uint8_t code = result.codes[c];
+        vm.Values[c] = code >= 1 && code <= classes ? double(code) : kVoxelNull;
+    }
+    vm.ClassColors.reserve(classes);
+    vm.ClassBreaks.reserve(classes + 1);
+    vm.ClassBreaks.push_back(0.5);
+    for (std::size_t c = 1; c <= classes; ++c) {
         vm.ClassColors.push_back(std::uint32_t(c));
+        vm.ClassBreaks.push_back(double(c) + 0.5);
+    }
+    vm.Min = 1;
+    vm.Max = double(std::max<std::size_t>(classes, 1));
+    vm.UpdateExtent();
+    voxel = std::move(vm);
+    return true;
+}
+
+bool WriteLithologyBlock(const GeoModelResult& result, const QString& path, QString* error)
+{
+    using namespace scene3d::voxel;
+    VoxelModel vm;
+    if (!MakeLithologyVoxel(result, vm))
+        return geokernel_outputs::Fail(error, VoxelWriteMessage(path));
     // With a topography the file carries it as the bottom clip surface, in
     // fractional z indices; the air above it is already null in the codes.
     const std::vector<double>* topo = result.TopographySamples();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QString>
 
 using namespace zr::geomodel;
 using zr::strata::ZrGeoModelBase;
@@ -130,8 +131,8 @@ TEST_F(GeoModelComputeDialogsTest, CancelKeepsThePreviousResultAndACompleteRunRe
 {
     ZrGeoModelBase model;
     gmcompute::MakeLayeredModel(model);
-    if (!model.Compute())
-        GTEST_SKIP() << "the kernel does not compute this model here";
+    QString error;
+    ASSERT_TRUE(model.Compute(&error)) << error.toStdString();
     const zr::strata::GeoModelResult previous = model.Result();
     {
         gmcompute::CancellingSink sink;
@@ -177,8 +178,8 @@ TEST_F(GeoModelComputeDialogsTest, SaveModelWritesTheThreeFiles)
 {
     ZrGeoModelBase model;
     gmcompute::MakeLayeredModel(model);
-    if (!model.Compute())
-        GTEST_SKIP() << "the kernel does not compute this model here";
+    QString error;
+    ASSERT_TRUE(model.Compute(&error)) << error.toStdString();
     zrtest::ScratchDir dir;
     model.SetGeoModelIni(dir.File(QStringLiteral("basin.zrGModel")));
     ScriptedRun<CDlgGeoModelSaveModel> run([&](CDlgGeoModelSaveModel& d) {

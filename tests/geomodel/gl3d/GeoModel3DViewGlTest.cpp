@@ -1,22 +1,27 @@
 // The model's 3-D pictures under Xvfb: the drawing's upload and colours,
-// the view's frame, "Reset View", and a computed model in the view.
+// the view's frame, "Reset View", the display settings redrawing their own
+// view, and a computed model in the view.
 #include "geomodel/view3d/CGeoModel3DView.h"
+#include "geomodel/view3d/GeoModel3DSettings.h"
 #include "geomodel/view3d/GeoModelDraw3D.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/kernel/GeoModelKernel.h"
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
+#include "map/model/MapProgress.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QColor>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QOpenGLWidget>
+#include <QPointF>
 #include <QString>
 
 #include <GL/gl.h>
@@ -24,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -129,6 +136,80 @@ TEST_F(GeoModel3DGlTest, AnInterfaceIsDrawnInItsColourAndUploadedOnce)
     EXPECT_EQ(harness->cache.Uploads(), 2);
 }
 
+bool Gm3dIsRed(QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; }
+
+// Answers "cancel" to every step: a display cancelled during earlier work.
+class Gm3dCancelledSink : public zr::model::ProgressSink {
+public:
+    void Begin(int) override {}
+    bool Step(qint64, qint64) override { return false; }
+    bool Cancelled() const override { return true; }
+    void End() override {}
+};
+
+TEST_F(GeoModel3DGlTest, EachPartIsUploadedAgainOnlyWhenWhatItShowsChanges)
+{
+    const Box3D box{512345.0, 512745.0, 3512345.0, 3512545.0, -100, 100};
+    GeoModelResult result;
+    result.box = box;
+    result.nx = result.ny = result.nz = 1;
+    result.codes = {1};
+    zr::strata::StrataParam stratum;
+    stratum.colour = 0x0000FF; // red
+    result.legend = {stratum};
+
+    QMainWindow window;
+    auto* harness = new Gm3dHarness;
+    harness->source.box = box;
+    harness->source.result = &result;
+    harness->source.generation = 3;
+    harness->source.flags.interfaces = false;
+    harness->source.flags.block = true;
+    GeoModel3DPlaneSpec plan;
+    plan.elevation = 0;
+    harness->source.planes = {plan};
+    window.setCentralWidget(harness);
+    window.resize(400, 300);
+    // The block is drawn inside the paint though the global display says
+    // "cancelled".
+    Gm3dCancelledSink sink;
+    zr::model::SetGlobalProgressSink(&sink);
+    window.show();
+    QApplication::processEvents();
+    const QImage first = harness->grabFramebuffer();
+    zr::model::SetGlobalProgressSink(nullptr);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(Gm3dCount(first, Gm3dIsRed), first.width() * first.height() / 4);
+    const int opaque = harness->cache.OpaqueUploads(), planes = harness->cache.PlaneUploads();
+    EXPECT_GE(opaque, 1);
+    EXPECT_GE(planes, 1);
+
+    struct Change {
+        const char* what;
+        std::function<void(GeoModel3DSource&)> apply;
+        bool opaque, planes;
+    };
+    const Change changes[] = {
+        {"plane opacity", [](GeoModel3DSource& s) { s.flags.planeOpacity = 0.3; }, false, true},
+        {"a plan moved", [](GeoModel3DSource& s) { s.planes[0].elevation = 50; }, false, true},
+        {"planes hidden", [](GeoModel3DSource& s) { s.flags.planes = false; }, false, true},
+        {"interfaces shown", [](GeoModel3DSource& s) { s.flags.interfaces = true; }, true, false},
+        {"block hidden", [](GeoModel3DSource& s) { s.flags.block = false; }, true, false},
+        {"a new compute", [](GeoModel3DSource& s) { ++s.generation; }, true, true},
+        {"the box", [](GeoModel3DSource& s) { s.box.maxZ += 10; }, true, true},
+        {"nothing", [](GeoModel3DSource&) {}, false, false},
+    };
+    int o = opaque, p = planes;
+    for (const Change& c : changes) {
+        c.apply(harness->source);
+        harness->grabFramebuffer();
+        o += c.opaque ? 1 : 0;
+        p += c.planes ? 1 : 0;
+        EXPECT_EQ(harness->cache.OpaqueUploads(), o) << c.what;
+        EXPECT_EQ(harness->cache.PlaneUploads(), p) << c.what;
+    }
+}
+
 class Gm3dShownView {
 public:
     explicit Gm3dShownView(ZrGeoModelBase& model)
@@ -203,7 +284,7 @@ TEST_F(GeoModel3DGlTest, MultisamplingFollowsTheMachineSettings)
 }
 
 // A model computed by the library, drawn in the view: its interface shows
-// in its colour. Skipped where this model cannot be computed.
+// in its colour.
 TEST_F(GeoModel3DGlTest, AComputedModelShowsItsInterface)
 {
     ZrGeoModelBase model;
@@ -228,8 +309,8 @@ TEST_F(GeoModel3DGlTest, AComputedModelShowsItsInterface)
     plan->strataData[QStringLiteral("Upper")].occurrences = {{500, 500, -250, 0, 0, 0}};
     model.ComputeSettings().nx = model.ComputeSettings().ny = model.ComputeSettings().nz = 10;
     QString error;
-    if (!model.Compute(&error) || model.Result().interfaces.empty())
-        GTEST_SKIP() << "the model cannot be computed here: " << error.toStdString();
+    ASSERT_TRUE(model.Compute(&error)) << error.toStdString();
+    ASSERT_FALSE(model.Result().interfaces.empty());
 
     zr::strata::GM3DDisplayParam& d = *model.GetDisplayParam();
     d.showPlanes = false;
@@ -240,6 +321,48 @@ TEST_F(GeoModel3DGlTest, AComputedModelShowsItsInterface)
     const QImage frame = shown.Grab();
     ASSERT_FALSE(frame.isNull());
     EXPECT_GT(Gm3dCount(frame, Gm3dIsGreen), 100);
+}
+
+// Two model windows, each with its settings open: an edit repaints the
+// dialog's own view, also after the other window's view has gone.
+TEST_F(GeoModel3DGlTest, EachSettingsDialogRedrawsItsOwnView)
+{
+    ZrGeoModelBase first, second;
+    first.Set3DBox(Box3D{0, 100, 0, 100, 0, 100});
+    second.Set3DBox(Box3D{0, 50, 0, 50, 0, 50});
+    Gm3dShownView a(first);
+    auto b = std::make_unique<Gm3dShownView>(second);
+    a.Grab();
+    b->Grab();
+    a.view->ShowDisplaySettings({0, 0});
+    b->view->ShowDisplaySettings({0, 0}); // the one the library's refresh reaches now
+    auto* dialogA = static_cast<GeoModel3DSettingsDialog*>(first.GetDisplayParam()->settingsDialog);
+    auto* dialogB = static_cast<GeoModel3DSettingsDialog*>(second.GetDisplayParam()->settingsDialog);
+    ASSERT_NE(dialogA, nullptr);
+    ASSERT_NE(dialogB, nullptr);
+    EXPECT_EQ(dialogA->View(), a.view);
+    EXPECT_EQ(dialogB->View(), b->view);
+    QApplication::processEvents();
+
+    const auto edit = [](GeoModel3DSettingsDialog* dialog, double value) {
+        auto* spin = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("rotationY"));
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(value);
+        QApplication::processEvents();
+    };
+    int framesA = a.view->FramesDrawn();
+    const int framesB = b->view->FramesDrawn();
+    edit(dialogA, 40);
+    EXPECT_GT(a.view->FramesDrawn(), framesA);
+    EXPECT_EQ(b->view->FramesDrawn(), framesB);
+
+    b.reset(); // the other window closes, its view and dialog with it
+    EXPECT_EQ(second.GetDisplayParam()->settingsDialog, nullptr);
+    framesA = a.view->FramesDrawn();
+    edit(dialogA, 60);
+    EXPECT_GT(a.view->FramesDrawn(), framesA);
+    EXPECT_DOUBLE_EQ(first.GetDisplayParam()->rotationY, 60);
+    GeoModelClose3DDisplayParamDlg(first);
 }
 
 } // namespace

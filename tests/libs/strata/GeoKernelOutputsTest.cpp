@@ -110,6 +110,58 @@ TEST(GeoKernelOutputsTest, LegendAndInterfacesReadBack)
     }
 }
 
+TEST(GeoKernelOutputsTest, TheLithologyVoxelHoldsTheCodesOfTheLegend)
+{
+    GeoModelResult r;
+    r.box = {100, 300, 0, 50, -10, 10};
+    r.nx = 4, r.ny = 1, r.nz = 2;
+    r.codes = {0, 1, 2, 9, 2, 2, 1, 0}; // 0 air, 9 outside the two-entry legend
+    r.legend.resize(2);
+    voxel::VoxelModel vm;
+    ASSERT_TRUE(MakeLithologyVoxel(r, vm));
+    EXPECT_EQ(vm.GridType, voxel::kLithologyGrid);
+    EXPECT_EQ(vm.SurfaceMode, voxel::kNoSurface);
+    EXPECT_DOUBLE_EQ(vm.dx, 50);
+    EXPECT_DOUBLE_EQ(vm.dy, 50);
+    EXPECT_DOUBLE_EQ(vm.dz, 10);
+    EXPECT_DOUBLE_EQ(vm.Extent.maxX, 300);
+    const double n = voxel::kVoxelNull;
+    EXPECT_EQ(vm.Values, (std::vector<double>{n, 1, 2, n, 2, 2, 1, n}));
+    EXPECT_EQ(vm.ClassColors, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(vm.ClassBreaks, (std::vector<double>{0.5, 1.5, 2.5}));
+    EXPECT_EQ(vm.GetClassColor(2), 2u);
+}
+
+TEST(GeoKernelOutputsTest, NoLithologyVoxelFromAnInconsistentResult)
+{
+    GeoModelResult good;
+    good.box = {0, 10, 0, 10, 0, 10};
+    good.nx = good.ny = good.nz = 2;
+    good.codes.assign(8, 1);
+    good.legend.resize(1);
+    struct Case {
+        const char* what;
+        void (*damage)(GeoModelResult&);
+    };
+    const Case cases[] = {
+        {"no cells", [](GeoModelResult& r) { r.nx = 0; }},
+        {"negative count", [](GeoModelResult& r) { r.ny = -2; }},
+        {"codes fewer than cells", [](GeoModelResult& r) { r.codes.pop_back(); }},
+        {"counts whose product wraps", [](GeoModelResult& r) { r.nx = r.ny = r.nz = 0x7FFFFFFF; }},
+        {"flat box", [](GeoModelResult& r) { r.box.maxZ = r.box.minZ; }},
+        {"box not finite", [](GeoModelResult& r) { r.box.maxX = std::nan(""); }},
+    };
+    for (const Case& c : cases) {
+        GeoModelResult r = good;
+        c.damage(r);
+        voxel::VoxelModel vm;
+        vm.nx = 5; // untouched on refusal
+        EXPECT_FALSE(MakeLithologyVoxel(r, vm)) << c.what;
+        EXPECT_EQ(vm.nx, 5) << c.what;
+        EXPECT_TRUE(vm.Values.empty()) << c.what;
+    }
+}
+
 TEST(GeoKernelOutputsTest, FailedWritesLeaveNothingAndSayWhy)
 {
     GeoModelResult r;
