@@ -4,6 +4,7 @@
 
 #include "geomodel/dialogs/CDlgGeoModelCompute.h"
 #include "geomodel/dialogs/CDlgGeoModelSaveModel.h"
+#include "geomodel/dialogs/CDlgGeoModelStrata.h"
 #include "geomodel/dialogs/GeoModelDialogs.h"
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
@@ -196,4 +197,34 @@ TEST_F(GeoModelComputeDialogsTest, SaveModelWritesTheThreeFiles)
     EXPECT_EQ(faces, dir.File(QStringLiteral("faces.zrface")));
     for (const QString& p : {voxel, legend, faces})
         EXPECT_GT(QFileInfo(p).size(), 0) << p.toStdString();
+}
+
+TEST_F(GeoModelComputeDialogsTest, NewColoursAloneKeepTheComputedModelAndANewNameDropsIt)
+{
+    ZrGeoModelBase model;
+    gmcompute::MakeLayeredModel(model);
+    QString error;
+    ASSERT_TRUE(model.Compute(&error)) << error.toStdString();
+    const zr::strata::GeoModelResult before = model.Result();
+    const quint64 generation = model.Generation();
+    {
+        ScriptedRun<CDlgGeoModelStrata> run([](CDlgGeoModelStrata& d) {
+            d.SeriesRows()[0].strata[0].colour = 0x123456;
+            d.TryAccept();
+        });
+        EXPECT_EQ(GeoModelCreateStrataDlg(model, nullptr), 1);
+    }
+    ASSERT_TRUE(model.IsComputed());
+    EXPECT_EQ(model.Result().codes, before.codes);
+    EXPECT_NE(model.Generation(), generation); // drawings are made again in the new colour
+    ASSERT_FALSE(model.Result().legend.empty());
+    EXPECT_EQ(model.Result().legend[0].colour, 0x123456u);
+    {
+        ScriptedRun<CDlgGeoModelStrata> run([](CDlgGeoModelStrata& d) {
+            d.SeriesRows()[0].strata[0].name = QStringLiteral("Cap");
+            d.TryAccept();
+        });
+        EXPECT_EQ(GeoModelCreateStrataDlg(model, nullptr), 1);
+    }
+    EXPECT_FALSE(model.IsComputed());
 }
