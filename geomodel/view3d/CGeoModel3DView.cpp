@@ -11,6 +11,7 @@
 #include "scene3d/core/C3DText.h"
 #include "scene3d/core/Gl3DContext.h"
 #include "scene3d/view/C3DAxes.h"
+#include "scene3d/view/Gl3DFrameSetup.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
 #include "scene3d/view/View3DIcons.h"
 
@@ -62,7 +63,6 @@ QPointer<CGeoModel3DView>& Gm3vRegistered()
 
 const QString kGm3vFace = QStringLiteral("Arial");
 constexpr int kGm3vOrientationPixels = 120;
-constexpr int kGm3vOrientationTextPixels = 20;
 
 // The rotate cursor (a circular arrow) of the 3-D views; images, not
 // pixmaps, are kept past the application.
@@ -914,69 +914,10 @@ void CGeoModel3DView::DrawOrientationAxes(int size)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glPushMatrix();
-    glRotated(m_display->rotationX, 1, 0, 0);
-    glRotated(m_display->rotationY, 0, 1, 0);
-    glRotated(-90, 1, 0, 0);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-
-    glLineWidth(2.0f);
-    glBegin(GL_LINES);
-    glColor3f(1, 0, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(0.8f, 0, 0);
-    glColor3f(0, 1, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(0, 0.8f, 0);
-    glColor3f(0, 0, 1);
-    glVertex3f(0, 0, 0);
-    glVertex3f(0, 0, 0.8f);
-    glEnd();
-    glLineWidth(1.0f);
-
-    if (m_gl && m_gl->coneList == 0 && m_gl->m_quadric) {
-        // 50 x 50 facets per cone: compiled once per context.
-        GLUquadric* q = m_gl->m_quadric;
-        m_gl->coneList = glGenLists(1);
-        if (m_gl->coneList != 0) {
-            glNewList(m_gl->coneList, GL_COMPILE);
-            const auto cone = [q](float r, float g, float b, float angle, float ax, float ay, float tx, float ty,
-                                  float tz) {
-                glColor3f(r, g, b);
-                glPushMatrix();
-                glTranslatef(tx, ty, tz);
-                if (angle != 0.0f)
-                    glRotatef(angle, ax, ay, 0.0f);
-                gluCylinder(q, 0.07, 0.0, 0.24, 50, 50);
-                gluQuadricOrientation(q, GLU_INSIDE);
-                gluDisk(q, 0.0, 0.07, 50, 1);
-                gluQuadricOrientation(q, GLU_OUTSIDE);
-                glPopMatrix();
-            };
-            cone(1, 0, 0, 90, 0, 1, 0.8f, 0, 0);
-            cone(0, 1, 0, -90, 1, 0, 0, 0.8f, 0);
-            cone(0, 0, 1, 0, 0, 0, 0, 0, 0.8f);
-            glEndList();
-        }
-    }
-    if (m_gl && m_gl->coneList)
-        glCallList(m_gl->coneList);
-
-    scene3d::SelectGLFont(kGm3vOrientationTextPixels, 0, kGm3vFace);
-    glColor3f(1, 0, 0);
-    glRasterPos3f(0.8f, 0, 0.1f);
-    scene3d::DrawGLBitmapText(QStringLiteral(" ") + m_display->titleX);
-    glColor3f(0, 1, 0);
-    glRasterPos3f(0, 0.8f, 0.1f);
-    scene3d::DrawGLBitmapText(m_display->titleY);
-    glColor3f(0, 0, 1);
-    glRasterPos3f(0, 0, 1);
-    scene3d::DrawGLBitmapText(m_display->titleZ);
-
-    glPopMatrix();
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_LINE_SMOOTH);
+    unsigned none = 0;
+    scene3d::DrawOrientationArms(m_display->rotationX, m_display->rotationY, m_gl ? m_gl->m_quadric : nullptr,
+                                 m_gl ? m_gl->coneList : none, m_display->titleX, m_display->titleY,
+                                 m_display->titleZ);
 }
 
 } // namespace zr::geomodel

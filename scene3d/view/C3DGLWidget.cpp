@@ -37,9 +37,7 @@ void ColorFromRef(std::uint32_t ref, float out[3])
     out[2] = static_cast<float>((ref >> 16) & 0xFF) / 255.0f;
 }
 
-const QString kCursorFace = QStringLiteral("Arial");
 const QString kAxisFace = QStringLiteral("Arial");
-constexpr int kCursorTextPixels = 20;
 
 } // namespace
 
@@ -369,70 +367,8 @@ void C3DGLWidget::DrawNavigationCursor()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    glPushMatrix();
-    glRotatef(cam.Inclination, 1.0f, 0.0f, 0.0f);
-    glRotatef(cam.Declination, 0.0f, 1.0f, 0.0f);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-
-    glLineWidth(2.0f);
-    glBegin(GL_LINES);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.8f, 0.0f, 0.0f);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.8f, 0.0f);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.8f);
-    glEnd();
-    glLineWidth(1.0f);
-
-    if (m_coneList == 0 && m_quadric) {
-        // 50 x 50 facets per cone: compiled once, one call per frame.
-        m_coneList = glGenLists(1);
-        if (m_coneList != 0) {
-            glNewList(m_coneList, GL_COMPILE);
-            const auto cone = [this](float r, float g, float b, float angle, float ax, float ay,
-                                     float tx, float ty, float tz) {
-                glColor3f(r, g, b);
-                glPushMatrix();
-                glTranslatef(tx, ty, tz);
-                if (angle != 0.0f)
-                    glRotatef(angle, ax, ay, 0.0f);
-                gluCylinder(m_quadric, 0.07, 0.0, 0.24, 50, 50);
-                gluQuadricOrientation(m_quadric, GLU_INSIDE);
-                gluDisk(m_quadric, 0.0, 0.07, 50, 1);
-                gluQuadricOrientation(m_quadric, GLU_OUTSIDE);
-                glPopMatrix();
-            };
-            cone(1.0f, 0.0f, 0.0f, 90.0f, 0.0f, 1.0f, 0.8f, 0.0f, 0.0f);
-            cone(0.0f, 1.0f, 0.0f, -90.0f, 1.0f, 0.0f, 0.0f, 0.8f, 0.0f);
-            cone(0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.8f);
-            glEndList();
-        }
-    }
-    if (m_coneList != 0)
-        glCallList(m_coneList);
-
-    // The titles in the arms' colours: the raster colour is the current
-    // colour when the position is set.
-    SelectGLFont(kCursorTextPixels, 0, kCursorFace);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glRasterPos3f(0.8f, 0.0f, 0.1f);
-    DrawGLBitmapText(QStringLiteral(" ") + display.XTitle);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glRasterPos3f(0.0f, 0.8f, 0.1f);
-    DrawGLBitmapText(display.YTitle);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    glRasterPos3f(0.0f, 0.0f, 1.0f);
-    DrawGLBitmapText(display.ZTitle);
-
-    glPopMatrix();
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_LINE_SMOOTH);
+    DrawOrientationArms(cam.Inclination, cam.Declination, m_quadric, m_coneList, display.XTitle, display.YTitle,
+                        display.ZTitle);
 }
 
 void C3DGLWidget::mousePressEvent(QMouseEvent* event) { m_view->HandleMousePress(event); }

@@ -4,6 +4,10 @@
 // camera, its one light, and the model transform that centres the scene.
 // Each needs a current GL context.
 
+#include <QString>
+
+class GLUquadric;
+
 namespace zr::scene3d {
 
 class C3DCamera;
@@ -23,5 +27,14 @@ void Setup3DLighting(float light);
 // scales, and the move that puts the centre of `extent` (whose minimum
 // corner is the drawing origin) at the middle.
 void Apply3DCameraTransform(const C3DCamera& camera, const D3DBox& extent);
+
+// The orientation arms in the corner viewport the caller set up (identity
+// matrices): turned as the scene is (about X, then Y, then -90 about X), red,
+// green and blue arms with their cones and the axis titles in the arms'
+// colours. The cones are compiled once into `coneList` (0 until then) from
+// `quadric`; without a quadric they are left out. Leaves polygon offset and
+// line smoothing off.
+void DrawOrientationArms(double turnX, double turnY, GLUquadric* quadric, unsigned& coneList, const QString& xTitle,
+                         const QString& yTitle, const QString& zTitle);
 
 } // namespace zr::scene3d
