@@ -129,7 +129,15 @@ CGeoModelTabView* CChildFrameGeoModel::GetSectionTabPane() const { return m_sect
 
 QToolBar* CChildFrameGeoModel::ModelToolBar() const { return m_toolBar.data(); }
 
-ZrView* CChildFrameGeoModel::GetActiveView() const { return m_planTabs ? m_planTabs->ActiveView() : nullptr; }
+ZrView* CChildFrameGeoModel::GetActiveView() const
+{
+    // The 2-D view pressed last while it is still its pane's current tab;
+    // else the plan pane's.
+    for (CGeoModelTabView* tabs : {m_planTabs.data(), m_sectionTabs.data()})
+        if (tabs && m_pressedView && tabs->ActiveView() == m_pressedView.data())
+            return m_pressedView.data();
+    return m_planTabs ? m_planTabs->ActiveView() : nullptr;
+}
 
 void CChildFrameGeoModel::BuildInside()
 {
@@ -151,6 +159,7 @@ void CChildFrameGeoModel::BuildInside()
     // Pane 2 of the main window's status bar shows where the mouse is in a
     // 2-D view while the window is the active one.
     const auto passStatus = [this](CGeoModelView* view) {
+        connect(view, &CGeoModelView::viewActivated, this, [this](CGeoModelView* v) { m_pressedView = v; });
         connect(view, &CGeoModelView::statusTextChanged, this, [this](const QString& text) {
             if (m_main && m_main->ActiveChildFrame() == this) {
                 m_main->SetPaneText(2, text);

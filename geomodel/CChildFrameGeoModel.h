@@ -20,6 +20,7 @@ namespace zr::geomodel {
 class CGeoModelDoc;
 class CGeoModel3DView;
 class CGeoModelTabView;
+class CGeoModelView;
 
 inline constexpr int kTreeImageGeoModel = 8;
 inline constexpr int kGeoModelToolBar = 576;
@@ -101,6 +102,8 @@ private:
     QPointer<QSplitter> m_rows;
     QPointer<CGeoModelTabView> m_planTabs;
     QPointer<CGeoModelTabView> m_sectionTabs;
+    // The 2-D view a mouse button went down in last.
+    QPointer<CGeoModelView> m_pressedView;
     QPointer<CGeoModel3DView> m_view3d;
     QPointer<QWidget> m_settingsDialog;
     int m_clientWidth = 0;

@@ -672,6 +672,9 @@ bool CGeoModelView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         case QEvent::MouseButtonPress:
+            // The window's view commands (Reset View, Pan, ...) go to the
+            // 2-D view pressed last.
+            emit viewActivated(this);
             MousePress(static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::MouseMove:

@@ -112,6 +112,8 @@ public:
 signals:
     // For pane 2 of the main window's status bar (text and tip).
     void statusTextChanged(const QString& text);
+    // A mouse button went down in the view.
+    void viewActivated(CGeoModelView* view);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

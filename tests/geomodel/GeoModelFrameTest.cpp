@@ -5,11 +5,15 @@
 
 #include "app/commands/ZrCommandDispatcher.h"
 #include "geomodel/view2d/CGeoModelTabView.h"
+#include "geomodel/view2d/CGeoModelView.h"
+#include "libs/strata/model/ZrGeoModelBase.h"
+#include "platform/archive/AtomicFile.h"
 #include "geomodel/view3d/CGeoModel3DView.h"
 #include "platform/paths/ZrPath.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -273,6 +277,34 @@ TEST_F(GeoModelFrame, TheDisplaySettingsCloseWhenAnotherWindowBecomesActive)
     state = ZrCommandState();
     doc->OnUpdateCommand(kCmdGeo3DSettings, state);
     EXPECT_FALSE(state.checked);
+}
+
+TEST_F(GeoModelFrame, ViewCommandsGoToTheTwoDimensionalViewPressedLast)
+{
+    {
+        CGeoModelDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        zr::strata::ZrGeoModelBase& model = *doc.GetModel();
+        model.Set3DBox({0, 100, 0, 100, -50, 50});
+        model.SetGeoModelIni(File(QStringLiteral("v.zrGModel")));
+        model.AddPlan(QStringLiteral("P"), 0);
+        model.AddSection(QStringLiteral("S"), {{0, 50}, {100, 50}});
+        ASSERT_TRUE(zr::SaveObjectToFile(doc, File(QStringLiteral("v.zrGModel"))));
+    }
+    ASSERT_TRUE(OpenGeoModelFile(*frame, File(QStringLiteral("v.zrGModel"))));
+    CChildFrameGeoModel* w = CChildFrameGeoModel::From(frame->ActiveChildFrame());
+    ASSERT_NE(w, nullptr);
+    CGeoModelView* plan = w->GetPlanTabPane()->ActiveView();
+    CGeoModelView* section = w->GetSectionTabPane()->ActiveView();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(w->GetActiveView(), plan);
+    QTest::mousePress(section->Viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(section->Viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->GetActiveView(), section);
+    QTest::mousePress(plan->Viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(plan->Viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->GetActiveView(), plan);
 }
 
 } // namespace geomodel_frame_tests
