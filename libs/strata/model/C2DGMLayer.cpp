@@ -1,5 +1,7 @@
 #include "libs/strata/model/C2DGMLayer.h"
 
+#include "libs/linedb/CZoralMath.h"
+#include "libs/linedb/PolygonSet.h"
 #include "libs/raster/image/CmImage.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "map/model/CBaseGroup.h"
@@ -29,6 +31,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <set>
+#include <tuple>
 #include <thread>
 #include <utility>
 
@@ -282,7 +287,14 @@ double C2DGMLayer::GetDirectionAngle(const QPoint& p) const
         return 0;
     // The azimuth of the trace segment under the point, clockwise from north.
     const Point3d m = ClientToModel(p);
-    const QPointF q(m.x, m.y);
+    return traceAzimuthAt(m.x, m.y);
+}
+
+double C2DGMLayer::traceAzimuthAt(double x, double y) const
+{
+    if (kind != kLayerSection || trace.size() < 2)
+        return 0;
+    const QPointF q(x, y);
     size_t seg = 1;
     double best = std::numeric_limits<double>::max();
     for (size_t i = 1; i < trace.size(); ++i) {
@@ -560,6 +572,8 @@ void C2DGMLayer::drawStrataData(QPainter& painter)
         // Line by line, its symbols over it: the buffers stay the size of one
         // line, however many points the layer holds.
         for (const auto& points : data.featureLines) {
+            if (m_hideFeatures || data.hideFeatures)
+                break;
             line.resize(points.size());
             symbols.resize(points.size());
             for (size_t i = 0; i < points.size(); ++i) {
@@ -580,6 +594,8 @@ void C2DGMLayer::drawStrataData(QPainter& painter)
         ticks.clear();
         const double len = symbolSize * 1.5;
         for (const GMPoint5d& d : data.occurrences) {
+            if (m_hideOccurrences || data.hideOccurrences)
+                break;
             const QPointF at = ModelToClientF({d.x, d.y, d.z});
             if (kind == kLayerPlan) {
                 const double az = d.dipDirection * kGmDegree;
@@ -766,6 +782,402 @@ void C2DGMLayer::Serialize(CArchive& ar)
     if (std::int32_t(strataData.size()) != entries)
         GmLayerDamaged(QStringLiteral("strata data given twice on layer %1").arg(name));
     InvalidateCaches();
+}
+
+// ---- editing ----------------------------------------------------------------
+
+namespace {
+
+constexpr double kPickRadius = 5.0; // pixels: a click on a point
+constexpr double kLineRadius = 3.0; // pixels: a click on a feature line
+
+// A selected point that still names a point of the layer.
+const Point3d* GmFeatureAt(const std::map<QString, GMStrataData>& data, const SingleFeature& f)
+{
+    const auto it = data.find(f.stratum);
+    if (it == data.end() || f.line < 0 || std::size_t(f.line) >= it->second.featureLines.size())
+        return nullptr;
+    const auto& line = it->second.featureLines[std::size_t(f.line)];
+    return f.index >= 0 && std::size_t(f.index) < line.size() ? &line[std::size_t(f.index)] : nullptr;
+}
+
+const GMPoint5d* GmOccurrenceAt(const std::map<QString, GMStrataData>& data, const SingleOccurrence& o)
+{
+    const auto it = data.find(o.stratum);
+    if (it == data.end() || o.index < 0 || std::size_t(o.index) >= it->second.occurrences.size())
+        return nullptr;
+    return &it->second.occurrences[std::size_t(o.index)];
+}
+
+} // namespace
+
+// What the hit index was built from: any difference rebuilds it.
+struct C2DGMLayer::HitCache {
+    GMLayerHitIndex index;
+    bool valid = false;
+    quint64 modelGeneration = 0, dataGeneration = 0;
+    int kind = 0;
+    double scale = 0;
+    QPoint origin;
+    std::vector<QPointF> trace;
+    std::vector<std::size_t> shape; // per stratum: lines, points, occurrences, hide flags
+};
+
+const GMLayerHitIndex& C2DGMLayer::hitIndex() const
+{
+    std::vector<std::size_t> shape;
+    shape.reserve(strataData.size() * 4 + 1);
+    for (const auto& [name, data] : strataData) {
+        std::size_t points = 0;
+        for (const auto& line : data.featureLines)
+            points += line.size();
+        shape.push_back(data.featureLines.size());
+        shape.push_back(points);
+        shape.push_back(data.occurrences.size());
+        shape.push_back((data.hideFeatures ? 1u : 0u) | (data.hideOccurrences ? 2u : 0u));
+    }
+    shape.push_back((m_hideFeatures ? 1u : 0u) | (m_hideOccurrences ? 2u : 0u));
+    if (!m_hit)
+        m_hit = std::make_unique<HitCache>();
+    HitCache& h = *m_hit;
+    if (h.valid && h.modelGeneration == m_model->Generation() && h.dataGeneration == m_dataGeneration
+        && h.kind == kind && h.scale == scale && h.origin == origin && h.trace == trace && h.shape == shape)
+        return h.index;
+
+    std::vector<QString> strata;
+    std::vector<GMLayerHitIndex::Entry> entries;
+    int k = 0;
+    for (const auto& [name, data] : strataData) {
+        strata.push_back(name);
+        auto add = [&](const Point3d& p, int line, int index) {
+            const QPointF q = ToPlane(p);
+            GMLayerHitIndex::Entry e;
+            e.px = q.x(), e.py = q.y();
+            e.cx = origin.x() + q.x() * scale;
+            e.cy = origin.y() - q.y() * scale;
+            e.stratum = k, e.line = line, e.index = index;
+            entries.push_back(e);
+        };
+        if (!m_hideFeatures && !data.hideFeatures)
+            for (std::size_t l = 0; l < data.featureLines.size(); ++l)
+                for (std::size_t i = 0; i < data.featureLines[l].size(); ++i)
+                    add(data.featureLines[l][i], int(l), int(i));
+        if (!m_hideOccurrences && !data.hideOccurrences)
+            for (std::size_t i = 0; i < data.occurrences.size(); ++i) {
+                const GMPoint5d& o = data.occurrences[i];
+                add({o.x, o.y, o.z}, -1, int(i));
+            }
+        ++k;
+    }
+    h.index.Build(std::move(strata), std::move(entries));
+    h.valid = true;
+    h.modelGeneration = m_model->Generation();
+    h.dataGeneration = m_dataGeneration;
+    h.kind = kind, h.scale = scale, h.origin = origin, h.trace = trace;
+    h.shape = std::move(shape);
+    return h.index;
+}
+
+void C2DGMLayer::DataChanged()
+{
+    ++m_dataGeneration;
+    if (m_hit)
+        m_hit->valid = false;
+    m_model->InputsChanged();
+}
+
+void C2DGMLayer::HideFeature(bool hide)
+{
+    m_hideFeatures = hide;
+    if (m_hit)
+        m_hit->valid = false;
+}
+
+void C2DGMLayer::HideOccurrence(bool hide)
+{
+    m_hideOccurrences = hide;
+    if (m_hit)
+        m_hit->valid = false;
+}
+
+bool C2DGMLayer::FindSinglePoint(const QPoint& p, std::vector<SingleFeature>& features,
+                                 std::vector<SingleOccurrence>& occurrences) const
+{
+    features.clear();
+    occurrences.clear();
+    const GMLayerHitIndex& index = hitIndex();
+    const int i = index.Nearest(QPointF(p), kPickRadius);
+    if (i < 0)
+        return false;
+    const GMLayerHitIndex::Entry& e = index.Entries()[std::size_t(i)];
+    const QString& stratum = index.Strata()[std::size_t(e.stratum)];
+    if (e.line >= 0)
+        features.push_back({stratum, e.line, e.index});
+    else
+        occurrences.push_back({stratum, e.index});
+    return true;
+}
+
+bool C2DGMLayer::FindMultiFeaturePoint(const QPoint& p, std::vector<SingleFeature>& features) const
+{
+    features.clear();
+    const GMLayerHitIndex& index = hitIndex();
+    const auto& entries = index.Entries();
+    int hit = index.NearestSegment(QPointF(p), kLineRadius);
+    if (hit < 0) {
+        // A line of one point has no segment: its point stands for it.
+        const int i = index.Nearest(QPointF(p), kLineRadius);
+        if (i < 0 || entries[std::size_t(i)].line < 0)
+            return false;
+        hit = i;
+    }
+    const GMLayerHitIndex::Entry& e = entries[std::size_t(hit)];
+    const QString& stratum = index.Strata()[std::size_t(e.stratum)];
+    const auto it = strataData.find(stratum);
+    if (it == strataData.end() || std::size_t(e.line) >= it->second.featureLines.size())
+        return false;
+    const std::size_t n = it->second.featureLines[std::size_t(e.line)].size();
+    features.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        features.push_back({stratum, e.line, int(i)});
+    return !features.empty();
+}
+
+bool C2DGMLayer::FindMultiPoint(const Point3d& a, const Point3d& b, std::vector<SingleFeature>& features,
+                                std::vector<SingleOccurrence>& occurrences) const
+{
+    const QPointF pa = ToPlane(a), pb = ToPlane(b);
+    std::vector<Point2d> box{{std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y())},
+                             {std::max(pa.x(), pb.x()), std::min(pa.y(), pb.y())},
+                             {std::max(pa.x(), pb.x()), std::max(pa.y(), pb.y())},
+                             {std::min(pa.x(), pb.x()), std::max(pa.y(), pb.y())}};
+    features.clear();
+    occurrences.clear();
+    const double x0 = box[0].x, y0 = box[0].y, x1 = box[2].x, y1 = box[2].y;
+    if (!(x0 <= x1) || !(y0 <= y1))
+        return false;
+    const GMLayerHitIndex& index = hitIndex();
+    std::vector<int> candidates;
+    // The client rectangle, a pixel wider: the grid is in client pixels,
+    // the test in model units.
+    index.Candidates(QRectF(QPointF(origin.x() + x0 * scale - 1, origin.y() - y1 * scale - 1),
+                            QPointF(origin.x() + x1 * scale + 1, origin.y() - y0 * scale + 1)),
+                     candidates);
+    for (int i : candidates) {
+        const GMLayerHitIndex::Entry& e = index.Entries()[std::size_t(i)];
+        if (e.px < x0 || e.px > x1 || e.py < y0 || e.py > y1)
+            continue;
+        const QString& stratum = index.Strata()[std::size_t(e.stratum)];
+        if (e.line >= 0)
+            features.push_back({stratum, e.line, e.index});
+        else
+            occurrences.push_back({stratum, e.index});
+    }
+    return !features.empty() || !occurrences.empty();
+}
+
+bool C2DGMLayer::FindMultiPoint(const std::vector<Point3d>& polygon, std::vector<SingleFeature>& features,
+                                std::vector<SingleOccurrence>& occurrences) const
+{
+    features.clear();
+    occurrences.clear();
+    if (polygon.size() < 3 || polygon.size() > std::size_t(std::numeric_limits<int>::max()))
+        return false;
+    std::vector<Point2d> ring(polygon.size());
+    double x0 = std::numeric_limits<double>::max(), y0 = x0;
+    double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF q = ToPlane(polygon[i]);
+        ring[i] = {q.x(), q.y()};
+        x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+    }
+    if (!(x0 <= x1) || !(y0 <= y1))
+        return false;
+    const GMLayerHitIndex& index = hitIndex();
+    std::vector<int> candidates;
+    index.Candidates(QRectF(QPointF(origin.x() + x0 * scale - 1, origin.y() - y1 * scale - 1),
+                            QPointF(origin.x() + x1 * scale + 1, origin.y() - y0 * scale + 1)),
+                     candidates);
+    // Many vertices: an edge index that gives CZoralMath::IsPtInPoly's very
+    // answers after testing a few edges per point.
+    PolygonSet set;
+    const int count = int(ring.size());
+    const bool indexed = count > 32 && set.Assign(ring, {count});
+    for (int i : candidates) {
+        const GMLayerHitIndex::Entry& e = index.Entries()[std::size_t(i)];
+        if (e.px < x0 || e.px > x1 || e.py < y0 || e.py > y1)
+            continue;
+        const bool inside = indexed ? set.Contains(0, e.px, e.py)
+                                    : CZoralMath::IsPtInPoly(e.px, e.py, ring.data(), count) != 0;
+        if (!inside)
+            continue;
+        const QString& stratum = index.Strata()[std::size_t(e.stratum)];
+        if (e.line >= 0)
+            features.push_back({stratum, e.line, e.index});
+        else
+            occurrences.push_back({stratum, e.index});
+    }
+    return !features.empty() || !occurrences.empty();
+}
+
+bool C2DGMLayer::CheckMovePoint(const QPoint& p, const std::vector<SingleFeature>& features,
+                                const std::vector<SingleOccurrence>& occurrences) const
+{
+    const QPointF q(p);
+    auto near = [&](const Point3d& m) {
+        const QPointF c = ModelToClientF(m);
+        return std::hypot(c.x() - q.x(), c.y() - q.y()) <= kPickRadius;
+    };
+    for (const SingleFeature& f : features) {
+        const auto it = strataData.find(f.stratum);
+        if (m_hideFeatures || it == strataData.end() || it->second.hideFeatures)
+            continue;
+        if (const Point3d* m = GmFeatureAt(strataData, f); m && near(*m))
+            return true;
+    }
+    for (const SingleOccurrence& o : occurrences) {
+        const auto it = strataData.find(o.stratum);
+        if (m_hideOccurrences || it == strataData.end() || it->second.hideOccurrences)
+            continue;
+        if (const GMPoint5d* m = GmOccurrenceAt(strataData, o); m && near({m->x, m->y, m->z}))
+            return true;
+    }
+    return false;
+}
+
+bool C2DGMLayer::MovePoint(const QPoint& offset, const std::vector<SingleFeature>& features,
+                           const std::vector<SingleOccurrence>& occurrences, bool refreshTree)
+{
+    if (offset.isNull() || !UsableScale(scale))
+        return false;
+    const double du = offset.x() / scale, dv = -offset.y() / scale;
+    auto moved = [&](const Point3d& p) {
+        const QPointF q = ToPlane(p);
+        Point3d m = FromPlane({q.x() + du, q.y() + dv});
+        // Off the topography a plan point keeps the height it had.
+        if (kind == kLayerPlan && m.z == kGeoNullZ)
+            m.z = p.z;
+        return m;
+    };
+    bool any = false;
+    std::set<std::tuple<QString, int, int>> doneFeatures;
+    for (const SingleFeature& f : features) {
+        if (!GmFeatureAt(strataData, f) || !doneFeatures.emplace(f.stratum, f.line, f.index).second)
+            continue;
+        Point3d& p = strataData[f.stratum].featureLines[std::size_t(f.line)][std::size_t(f.index)];
+        p = moved(p);
+        any = true;
+    }
+    std::set<std::pair<QString, int>> doneOccurrences;
+    for (const SingleOccurrence& o : occurrences) {
+        if (!GmOccurrenceAt(strataData, o) || !doneOccurrences.emplace(o.stratum, o.index).second)
+            continue;
+        GMPoint5d& d = strataData[o.stratum].occurrences[std::size_t(o.index)];
+        const Point3d m = moved({d.x, d.y, d.z});
+        d.x = m.x, d.y = m.y, d.z = m.z;
+        any = true;
+    }
+    if (any) {
+        DataChanged();
+        if (refreshTree)
+            m_model->Set2DLayerTreeCtrl(this);
+    }
+    return any;
+}
+
+bool C2DGMLayer::DeletePoint(const std::vector<SingleFeature>& features,
+                             const std::vector<SingleOccurrence>& occurrences, bool refreshTree)
+{
+    // Per line (and per stratum's occurrences) the indices to go, each once;
+    // erased from the back so the indices stay valid.
+    std::map<std::pair<QString, int>, std::set<int>> lines;
+    for (const SingleFeature& f : features)
+        if (GmFeatureAt(strataData, f))
+            lines[{f.stratum, f.line}].insert(f.index);
+    std::map<QString, std::set<int>> occ;
+    for (const SingleOccurrence& o : occurrences)
+        if (GmOccurrenceAt(strataData, o))
+            occ[o.stratum].insert(o.index);
+    if (lines.empty() && occ.empty())
+        return false;
+    std::set<QString> touched;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        auto& line = strataData[it->first.first].featureLines[std::size_t(it->first.second)];
+        for (auto i = it->second.rbegin(); i != it->second.rend(); ++i)
+            line.erase(line.begin() + *i);
+        touched.insert(it->first.first);
+    }
+    for (const QString& name : touched) {
+        auto& all = strataData[name].featureLines;
+        all.erase(std::remove_if(all.begin(), all.end(), [](const std::vector<Point3d>& l) { return l.empty(); }),
+                  all.end());
+    }
+    for (const auto& [name, indices] : occ) {
+        auto& all = strataData[name].occurrences;
+        for (auto i = indices.rbegin(); i != indices.rend(); ++i)
+            all.erase(all.begin() + *i);
+    }
+    DataChanged();
+    if (refreshTree)
+        m_model->Set2DLayerTreeCtrl(this);
+    return true;
+}
+
+bool C2DGMLayer::FindStrataFeature(const QString& stratum, std::vector<SingleFeature>& features) const
+{
+    features.clear();
+    const auto it = strataData.find(stratum);
+    if (it == strataData.end() || m_hideFeatures || it->second.hideFeatures)
+        return false;
+    const auto& lines = it->second.featureLines;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (std::size_t i = 0; i < lines[l].size(); ++i)
+            features.push_back({stratum, int(l), int(i)});
+    return !features.empty();
+}
+
+bool C2DGMLayer::FindStrataOccurrence(const QString& stratum, std::vector<SingleOccurrence>& occurrences) const
+{
+    occurrences.clear();
+    const auto it = strataData.find(stratum);
+    if (it == strataData.end() || m_hideOccurrences || it->second.hideOccurrences)
+        return false;
+    for (std::size_t i = 0; i < it->second.occurrences.size(); ++i)
+        occurrences.push_back({stratum, int(i)});
+    return !occurrences.empty();
+}
+
+double C2DGMLayer::GetDirectionAngle(const Point3d& from, const Point3d& to) const
+{
+    double az;
+    if (kind == kLayerPlan) {
+        if (from.x == to.x && from.y == to.y)
+            return 0;
+        az = std::atan2(to.x - from.x, to.y - from.y) / kGmDegree;
+    } else {
+        // Falling along the chainage dips the way the trace runs.
+        az = traceAzimuthAt(from.x, from.y);
+        const QPointF a = ToPlane(from), b = ToPlane(to);
+        const double dc = b.x() - a.x(), dz = b.y() - a.y();
+        if (dc * dz > 0)
+            az += 180;
+    }
+    az = std::fmod(az, 360.0);
+    if (az < 0)
+        az += 360;
+    return az >= 360 ? 0 : az;
+}
+
+double C2DGMLayer::GetInclinationAngle(const Point3d& from, const Point3d& to) const
+{
+    if (kind == kLayerPlan)
+        return 0;
+    const QPointF a = ToPlane(from), b = ToPlane(to);
+    const double dc = std::abs(b.x() - a.x()), dz = std::abs(b.y() - a.y());
+    if (dc == 0 && dz == 0)
+        return 0;
+    return std::atan2(dz, dc) / kGmDegree;
 }
 
 } // namespace zr::strata

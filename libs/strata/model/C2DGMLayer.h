@@ -7,6 +7,7 @@
 // feature lines and occurrences measured on it; it draws itself with
 // QPainter onto the view's off-screen image.
 #include "libs/strata/GeoModelTypes.h"
+#include "libs/strata/model/GMLayerHitIndex.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -54,6 +55,9 @@ struct GMDrawObject {
 struct GMStrataData {
     std::vector<std::vector<Point3d>> featureLines; // a formation boundary is one line
     std::vector<GMPoint5d> occurrences;
+    // Hidden data is neither drawn nor hit nor selected.
+    bool hideFeatures = false;
+    bool hideOccurrences = false;
 };
 
 // True when `path` is a plain-text export of the "WMAP" vector format (read
@@ -142,12 +146,73 @@ public:
 
     void Serialize(CArchive& ar);
 
+    // ---- editing ----
+    // Hit tests take client pixels and fill the selections (cleared first)
+    // in data order: strata by name, lines and points in order, then the
+    // occurrences. True when anything was found.
+    // The feature point or occurrence nearest to `p` within 5 pixels (ties:
+    // the first in data order).
+    bool FindSinglePoint(const QPoint& p, std::vector<SingleFeature>& features,
+                         std::vector<SingleOccurrence>& occurrences) const;
+    // Every point of the feature line with a segment (or, for a line of one
+    // point, its point) within 3 pixels of `p`; the nearest line wins.
+    bool FindMultiFeaturePoint(const QPoint& p, std::vector<SingleFeature>& features) const;
+    // Everything inside the rectangle with the corners `a` and `b` (model
+    // coordinates; the boundary counts as inside).
+    bool FindMultiPoint(const Point3d& a, const Point3d& b, std::vector<SingleFeature>& features,
+                        std::vector<SingleOccurrence>& occurrences) const;
+    // Everything inside the polygon (model coordinates; the ring closes
+    // itself; boundary inside, even-odd rule; fewer than 3 vertices hold
+    // nothing).
+    bool FindMultiPoint(const std::vector<Point3d>& polygon, std::vector<SingleFeature>& features,
+                        std::vector<SingleOccurrence>& occurrences) const;
+    // True when `p` lies within 5 pixels of one of the selected points.
+    bool CheckMovePoint(const QPoint& p, const std::vector<SingleFeature>& features,
+                        const std::vector<SingleOccurrence>& occurrences) const;
+    // Moves the selected points by a client offset (each point once, however
+    // often it is listed; entries that name no point are passed over). On a
+    // plan the moved points take the ground's height where there is one; on
+    // a section they stay on the plane. With `refreshTree` the layer's
+    // branch of the model tree is refreshed. True when a point moved.
+    bool MovePoint(const QPoint& offset, const std::vector<SingleFeature>& features,
+                   const std::vector<SingleOccurrence>& occurrences, bool refreshTree);
+    // Deletes the selected points; lines left empty go too. True when
+    // anything was deleted.
+    bool DeletePoint(const std::vector<SingleFeature>& features, const std::vector<SingleOccurrence>& occurrences,
+                     bool refreshTree);
+    // The stratum's shown feature points or occurrences on this layer.
+    bool FindStrataFeature(const QString& stratum, std::vector<SingleFeature>& features) const;
+    bool FindStrataOccurrence(const QString& stratum, std::vector<SingleOccurrence>& occurrences) const;
+    // Whether the layer hides all its feature points or occurrences.
+    bool IsHideFeature() const { return m_hideFeatures; }
+    void HideFeature(bool hide);
+    bool IsHideOccurrence() const { return m_hideOccurrences; }
+    void HideOccurrence(bool hide);
+    // The dip direction and dip (degrees) of an occurrence drawn from `from`
+    // towards `to`. Plan: the azimuth of the drawn line clockwise from north
+    // (the caller turns it into a dip direction), dip 0. Section: the
+    // trace's azimuth at `from` when the line falls along the chainage,
+    // else the opposite; the dip is the line's angle below the horizontal.
+    double GetDirectionAngle(const Point3d& from, const Point3d& to) const;
+    double GetInclinationAngle(const Point3d& from, const Point3d& to) const;
+    // After strataData was changed from outside: drops the hit index and
+    // marks the model's inputs changed.
+    void DataChanged();
+
 protected:
     ZrGeoModelBase* m_model;
     struct Caches;
     std::unique_ptr<Caches> m_caches;
 
 private:
+    struct HitCache;
+    const GMLayerHitIndex& hitIndex() const;
+    double traceAzimuthAt(double x, double y) const;
+    mutable std::unique_ptr<HitCache> m_hit;
+    quint64 m_dataGeneration = 0;
+    bool m_hideFeatures = false;
+    bool m_hideOccurrences = false;
+
     Caches& caches();
     void drawObjects(QPainter& painter);
     void drawLithology(QPainter& painter, const QRect& target);
