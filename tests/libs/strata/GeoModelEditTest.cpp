@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QString>
 
@@ -289,6 +291,27 @@ TEST(GeoModelEdit, HiddenDataIsNeitherHitNorSelected)
     EXPECT_EQ(f, (std::vector<SingleFeature>{{kSand, 0, 0}, {kSand, 0, 1}, {kSand, 1, 0}}));
     plan->HideFeature(true);
     EXPECT_FALSE(plan->FindSinglePoint(QPoint(120, 80), f, o));
+}
+
+TEST(GeoModelEdit, HiddenDataIsNotDrawn)
+{
+    auto paint = [](C2DGMLayer& layer) {
+        QImage image(220, 220, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layer.Draw(painter);
+        return image;
+    };
+    EditModel m;
+    C2DGMLayer* plan = MakePlan(m);
+    const QImage shown = paint(*plan);
+    plan->HideFeature(true);
+    plan->strataData[kClay].hideOccurrences = true;
+    const QImage hidden = paint(*plan);
+    plan->strataData.clear();
+    const QImage empty = paint(*plan);
+    EXPECT_NE(shown, empty);
+    EXPECT_EQ(hidden, empty);
 }
 
 TEST(GeoModelEdit, AnglesOfADrawnOccurrence)
