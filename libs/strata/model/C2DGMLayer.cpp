@@ -943,6 +943,21 @@ bool C2DGMLayer::FindMultiFeaturePoint(const QPoint& p, std::vector<SingleFeatur
     return !features.empty();
 }
 
+namespace {
+
+// The entries of `index` whose client positions may lie in the plane
+// rectangle (x0, y0)-(x1, y1): its client rectangle a pixel wider, since the
+// grid is in client pixels and the tests are in model units.
+void GmPlaneCandidates(const GMLayerHitIndex& index, const QPoint& origin, double scale, double x0, double y0,
+                       double x1, double y1, std::vector<int>& out)
+{
+    index.Candidates(QRectF(QPointF(origin.x() + x0 * scale - 1, origin.y() - y1 * scale - 1),
+                            QPointF(origin.x() + x1 * scale + 1, origin.y() - y0 * scale + 1)),
+                     out);
+}
+
+} // namespace
+
 bool C2DGMLayer::FindMultiPoint(const Point3d& a, const Point3d& b, std::vector<SingleFeature>& features,
                                 std::vector<SingleOccurrence>& occurrences) const
 {
@@ -958,11 +973,7 @@ bool C2DGMLayer::FindMultiPoint(const Point3d& a, const Point3d& b, std::vector<
         return false;
     const GMLayerHitIndex& index = hitIndex();
     std::vector<int> candidates;
-    // The client rectangle, a pixel wider: the grid is in client pixels,
-    // the test in model units.
-    index.Candidates(QRectF(QPointF(origin.x() + x0 * scale - 1, origin.y() - y1 * scale - 1),
-                            QPointF(origin.x() + x1 * scale + 1, origin.y() - y0 * scale + 1)),
-                     candidates);
+    GmPlaneCandidates(index, origin, scale, x0, y0, x1, y1, candidates);
     for (int i : candidates) {
         const GMLayerHitIndex::Entry& e = index.Entries()[std::size_t(i)];
         if (e.px < x0 || e.px > x1 || e.py < y0 || e.py > y1)
@@ -996,9 +1007,7 @@ bool C2DGMLayer::FindMultiPoint(const std::vector<Point3d>& polygon, std::vector
         return false;
     const GMLayerHitIndex& index = hitIndex();
     std::vector<int> candidates;
-    index.Candidates(QRectF(QPointF(origin.x() + x0 * scale - 1, origin.y() - y1 * scale - 1),
-                            QPointF(origin.x() + x1 * scale + 1, origin.y() - y0 * scale + 1)),
-                     candidates);
+    GmPlaneCandidates(index, origin, scale, x0, y0, x1, y1, candidates);
     // Many vertices: an edge index that gives CZoralMath::IsPtInPoly's very
     // answers after testing a few edges per point.
     PolygonSet set;
