@@ -10,7 +10,7 @@
 // Each side best of 3. Usage: geomodel_bench [a|b|c] (all without one).
 // The last line reads
 // "geomodel_vs_scipy_rbf=G plan_draw_vs_qpainter=P save_model_vs_fsync=S".
-#include "bench/geomodel_plan_bench_part.h"
+#include "bench/geomodel_plan_bench_paint.h"
 #include "bench/linetools_bench_common.h"
 #include "bench/linetools_bench_parts.h"
 #include "libs/strata/kernel/GeoModelKernel.h"
@@ -188,7 +188,7 @@ double ModelVsScipyRbf()
     return theirs > 0 ? ours / theirs : -1;
 }
 
-// (b) The plan view's first paint (bench/geomodel_plan_bench_part.h).
+// (b) The plan view's first paint (bench/geomodel_plan_bench_paint.h).
 double PlanDrawVsQPainter() { return geomodel_plan_bench::PlanDrawVsBareQPainter(); }
 
 // Writes the bytes with fwrite and fsync; seconds, or -1.

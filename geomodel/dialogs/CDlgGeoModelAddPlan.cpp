@@ -54,12 +54,8 @@ bool CDlgGeoModelAddPlan::TryAccept()
     if (!CheckControlSet())
         return false;
     const QString name = m_name->text().trimmed();
-    if (LayerNameTaken(m_model, name)) {
-        ZrMessageBox::Warning(GmText("The name \"%1\" is used more than once.", "名称“%1”重复。").arg(name),
-                              windowTitle(), this);
-        m_name->setFocus();
+    if (RefuseTakenLayerName(m_model, m_name, this))
         return false;
-    }
     const double z = GmParseNumber(m_elevation->text()).value_or(0);
     const strata::Box3D& box = m_model.Get3DBox();
     if (z < box.minZ || z > box.maxZ) {

@@ -134,12 +134,8 @@ bool CDlgGeoModelAddSection::TryAccept()
     if (!CheckControlSet())
         return false;
     const QString name = m_name->text().trimmed();
-    if (LayerNameTaken(m_model, name)) {
-        ZrMessageBox::Warning(GmText("The name \"%1\" is used more than once.", "名称“%1”重复。").arg(name),
-                              windowTitle(), this);
-        m_name->setFocus();
+    if (RefuseTakenLayerName(m_model, m_name, this))
         return false;
-    }
     const std::optional<std::vector<QPointF>> trace = ReadTrace();
     if (!trace)
         return false;

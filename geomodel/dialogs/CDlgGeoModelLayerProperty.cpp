@@ -59,12 +59,8 @@ bool CDlgGeoModelLayerProperty::TryAccept()
     strata::ZrGeoModelBase& model = m_layer.Model();
     const QString name = m_name->text().trimmed();
     const bool renamed = name != m_layer.name;
-    if (renamed && LayerNameTaken(model, name, &m_layer)) {
-        ZrMessageBox::Warning(GmText("The name \"%1\" is used more than once.", "名称“%1”重复。").arg(name),
-                              windowTitle(), this);
-        m_name->setFocus();
+    if (renamed && RefuseTakenLayerName(model, m_name, this, &m_layer))
         return false;
-    }
     // Sizes far beyond any screen are typing slips.
     const double symbolSize = GmParseNumber(m_symbolSize->text()).value_or(m_layer.symbolSize);
     const double lineWidth = GmParseNumber(m_lineWidth->text()).value_or(m_layer.lineWidth);

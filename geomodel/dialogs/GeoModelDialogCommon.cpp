@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <gdal.h>
 
@@ -148,6 +149,18 @@ bool LayerNameTaken(const strata::ZrGeoModelBase& model, const QString& name, co
             return true;
     }
     return false;
+}
+
+bool RefuseTakenLayerName(const strata::ZrGeoModelBase& model, QLineEdit* edit, QWidget* dialog,
+                          const strata::C2DGMLayer* except)
+{
+    const QString name = edit->text().trimmed();
+    if (!LayerNameTaken(model, name, except))
+        return false;
+    ZrMessageBox::Warning(GmText("The name \"%1\" is used more than once.", "名称“%1”重复。").arg(name),
+                          dialog ? dialog->windowTitle() : QString(), dialog);
+    edit->setFocus();
+    return true;
 }
 
 std::optional<std::vector<double>> ReadWorldFile(const QString& path)

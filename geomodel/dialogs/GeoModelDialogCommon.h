@@ -62,6 +62,10 @@ strata::C2DGMLayer* ChosenLayer(const QComboBox* combo, const strata::ZrGeoModel
 // and blanks around).
 bool LayerNameTaken(const strata::ZrGeoModelBase& model, const QString& name,
                     const strata::C2DGMLayer* except = nullptr);
+// When the name typed in `edit` is taken (LayerNameTaken): says so over
+// `dialog`, puts the focus back on the box and returns true.
+bool RefuseTakenLayerName(const strata::ZrGeoModelBase& model, QLineEdit* edit, QWidget* dialog,
+                          const strata::C2DGMLayer* except = nullptr);
 
 // Where a picture lies on a plan: model coordinates of its outer edges.
 struct GmPicturePlacement {

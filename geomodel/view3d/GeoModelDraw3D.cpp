@@ -162,7 +162,7 @@ QImage Gm3dRaster(const GeoModelResult& result, const std::vector<Point3d>& poin
     return image;
 }
 
-void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec, const Point3d& anchor,
+void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSource& wanted, const Point3d& anchor,
                     GeoModel3DGeometry& g)
 {
     const GeoModelResult& result = *src.result;
@@ -172,8 +172,8 @@ void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec
     const double dz = result.nz > 0 ? (result.box.maxZ - result.box.minZ) / result.nz : 0;
     GeoModel3DPlane plane;
     std::vector<Point3d> points;
-    if (spec.plan) {
-        if (!std::isfinite(spec.elevation))
+    if (wanted.plan) {
+        if (!std::isfinite(wanted.elevation))
             return;
         const int w = Gm3dSamples(box.maxX - box.minX, dx);
         const int h = Gm3dSamples(box.maxY - box.minY, dy);
@@ -181,9 +181,9 @@ void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
                 points.push_back({box.minX + (c + 0.5) * (box.maxX - box.minX) / w,
-                                  box.minY + (r + 0.5) * (box.maxY - box.minY) / h, spec.elevation});
+                                  box.minY + (r + 0.5) * (box.maxY - box.minY) / h, wanted.elevation});
         plane.raster = Gm3dRaster(result, points, w, h, src.flags.planeOpacity);
-        const double z = spec.elevation - anchor.z;
+        const double z = wanted.elevation - anchor.z;
         const double x0 = box.minX - anchor.x, x1 = box.maxX - anchor.x;
         const double y0 = box.minY - anchor.y, y1 = box.maxY - anchor.y;
         Gm3dPush(plane.positions, x0, y0, z);
@@ -192,13 +192,13 @@ void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec
         Gm3dPush(plane.positions, x0, y1, z);
         plane.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
     } else {
-        const std::size_t n = spec.trace.size();
+        const std::size_t n = wanted.trace.size();
         if (n < 2)
             return;
         std::vector<double> chain(n, 0.0);
         for (std::size_t i = 1; i < n; ++i)
-            chain[i] = chain[i - 1] + std::hypot(spec.trace[i].x() - spec.trace[i - 1].x(),
-                                                 spec.trace[i].y() - spec.trace[i - 1].y());
+            chain[i] = chain[i - 1] + std::hypot(wanted.trace[i].x() - wanted.trace[i - 1].x(),
+                                                 wanted.trace[i].y() - wanted.trace[i - 1].y());
         const double total = chain.back();
         if (!(total > 0) || !std::isfinite(total))
             return;
@@ -213,8 +213,8 @@ void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec
                 ++seg;
             const double len = chain[seg] - chain[seg - 1];
             const double t = len > 0 ? (at - chain[seg - 1]) / len : 0.0;
-            const QPointF& a = spec.trace[seg - 1];
-            const QPointF& b = spec.trace[seg];
+            const QPointF& a = wanted.trace[seg - 1];
+            const QPointF& b = wanted.trace[seg];
             column[std::size_t(c)] = {a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()), 0};
         }
         for (int r = 0; r < h; ++r) {
@@ -225,8 +225,8 @@ void Gm3dBuildPlane(const GeoModel3DSource& src, const GeoModel3DPlaneSpec& spec
         plane.raster = Gm3dRaster(result, points, w, h, src.flags.planeOpacity);
         const double z0 = box.minZ - anchor.z, z1 = box.maxZ - anchor.z;
         for (std::size_t i = 1; i < n; ++i) {
-            const double ax = spec.trace[i - 1].x() - anchor.x, ay = spec.trace[i - 1].y() - anchor.y;
-            const double bx = spec.trace[i].x() - anchor.x, by = spec.trace[i].y() - anchor.y;
+            const double ax = wanted.trace[i - 1].x() - anchor.x, ay = wanted.trace[i - 1].y() - anchor.y;
+            const double bx = wanted.trace[i].x() - anchor.x, by = wanted.trace[i].y() - anchor.y;
             const float s0 = float(chain[i - 1] / total), s1 = float(chain[i] / total);
             Gm3dPush(plane.positions, ax, ay, z0);
             Gm3dPush(plane.positions, bx, by, z0);
@@ -262,12 +262,12 @@ GeoModel3DSource MakeGeoModel3DSource(const strata::ZrGeoModelBase& model)
             const strata::C2DGMLayer* layer = model.Get2DLayer(i);
             if (!layer)
                 continue;
-            GeoModel3DPlaneSpec spec;
-            spec.plan = layer->kind == strata::kLayerPlan;
-            spec.elevation = layer->elevation;
-            if (!spec.plan)
-                spec.trace = layer->trace;
-            src.planes.push_back(std::move(spec));
+            GeoModel3DPlaneSource wanted;
+            wanted.plan = layer->kind == strata::kLayerPlan;
+            wanted.elevation = layer->elevation;
+            if (!wanted.plan)
+                wanted.trace = layer->trace;
+            src.planes.push_back(std::move(wanted));
         }
     }
     return src;
@@ -296,8 +296,8 @@ GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source, GeoMo
         }
     }
     if (parts.planes && source.flags.planes && source.box.IsValid())
-        for (const GeoModel3DPlaneSpec& spec : source.planes)
-            Gm3dBuildPlane(source, spec, g.anchor, g);
+        for (const GeoModel3DPlaneSource& wanted : source.planes)
+            Gm3dBuildPlane(source, wanted, g.anchor, g);
     return g;
 }
 

@@ -28,11 +28,11 @@ namespace zr::geomodel {
 
 // A plan (horizontal at an elevation over the box) or a section (vertical
 // along a trace of plan points, bottom to top of the box).
-struct GeoModel3DPlaneSpec {
+struct GeoModel3DPlaneSource {
     bool plan = true;
     double elevation = 0;
     std::vector<QPointF> trace;
-    bool operator==(const GeoModel3DPlaneSpec&) const = default;
+    bool operator==(const GeoModel3DPlaneSource&) const = default;
 };
 
 struct GeoModel3DDrawFlags {
@@ -50,7 +50,7 @@ struct GeoModel3DSource {
     const strata::GeoModelResult* result = nullptr;
     unsigned long long generation = 0;
     GeoModel3DDrawFlags flags;
-    std::vector<GeoModel3DPlaneSpec> planes;
+    std::vector<GeoModel3DPlaneSource> planes;
 };
 GeoModel3DSource MakeGeoModel3DSource(const strata::ZrGeoModelBase& model);
 
@@ -127,7 +127,7 @@ private:
     struct PlaneKey {
         unsigned long long generation = 0;
         bool shown = false;
-        std::vector<GeoModel3DPlaneSpec> planes;
+        std::vector<GeoModel3DPlaneSource> planes;
         double opacity = 0;
         strata::Box3D box;
         bool operator==(const PlaneKey&) const = default;

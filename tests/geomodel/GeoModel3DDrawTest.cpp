@@ -127,13 +127,13 @@ TEST(GeoModel3DDraw, PlansAndSectionsBecomeQuadsOverTheBox)
     src.box = kBox;
     src.result = &result;
     src.flags.interfaces = false;
-    GeoModel3DPlaneSpec plan;
+    GeoModel3DPlaneSource plan;
     plan.elevation = 50;
-    GeoModel3DPlaneSpec section;
+    GeoModel3DPlaneSource section;
     section.plan = false;
     section.trace = {QPointF(kBox.minX, kBox.minY), QPointF(kBox.minX + 300, kBox.minY),
                      QPointF(kBox.minX + 300, kBox.minY + 100)};
-    GeoModel3DPlaneSpec degenerate;
+    GeoModel3DPlaneSource degenerate;
     degenerate.plan = false;
     degenerate.trace = {QPointF(kBox.minX, kBox.minY)};
     src.planes = {plan, section, degenerate};
@@ -189,9 +189,9 @@ TEST(GeoModel3DDraw, PlaneRastersCarryTheLegendColoursAndLeaveTheAirClear)
     src.result = &model.Result();
     src.flags.interfaces = false;
     src.flags.planeOpacity = 0.6;
-    GeoModel3DPlaneSpec plan;
+    GeoModel3DPlaneSource plan;
     plan.elevation = 250; // all of it in "Top"
-    GeoModel3DPlaneSpec section;
+    GeoModel3DPlaneSource section;
     section.plan = false;
     // Its first half runs outside the box: nothing there.
     section.trace = {QPointF(-1000, 500), QPointF(1000, 500)};
@@ -271,7 +271,7 @@ TEST(GeoModel3DDraw, PartsAreBuiltOnlyWhenAskedFor)
     src.box = kBox;
     src.result = &result;
     src.flags.block = true;
-    GeoModel3DPlaneSpec plan;
+    GeoModel3DPlaneSource plan;
     src.planes = {plan};
     GeoModel3DParts planesOnly;
     planesOnly.opaque = false;
@@ -291,7 +291,7 @@ TEST(GeoModel3DDraw, NothingWithoutAResultOrWithPlanesOff)
 {
     GeoModel3DSource src;
     src.box = kBox;
-    GeoModel3DPlaneSpec plan;
+    GeoModel3DPlaneSource plan;
     src.planes = {plan};
     GeoModel3DGeometry g = BuildGeoModel3DGeometry(src);
     EXPECT_TRUE(g.interfaces.empty());

@@ -7,7 +7,7 @@
 #include "map/dialogs/MapDialogText.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/MarchingCubesTables.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "platform/text/ZrText.h"
 
 #include <QCheckBox>

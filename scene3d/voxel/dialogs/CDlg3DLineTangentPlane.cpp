@@ -25,7 +25,7 @@
 #include "scene3d/voxel/dialogs/VoxelDatabaseExport.h"
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "platform/paths/ZrPath.h"
 
 #include <QComboBox>

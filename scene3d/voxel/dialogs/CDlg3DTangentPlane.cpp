@@ -18,7 +18,7 @@
 #include "scene3d/voxel/dialogs/SliceDatabase.h"
 #include "scene3d/voxel/dialogs/VoxelCuttingCommands.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "app/resources/ZrIcons.h"
 #include "platform/paths/ZrPath.h"
 #include "platform/text/ZrText.h"

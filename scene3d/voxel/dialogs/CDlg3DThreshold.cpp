@@ -15,7 +15,7 @@
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/view/CChart3DPreview.h"
 #include "scene3d/voxel/VoxelModel.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "platform/text/ZrText.h"

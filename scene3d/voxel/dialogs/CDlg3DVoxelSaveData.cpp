@@ -13,7 +13,7 @@
 #include "scene3d/voxel/VoxelDatabaseRows.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/dialogs/VoxelDatabaseExport.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 #include "database/tools/utilities/ZrNewDatabaseFile.h"
 

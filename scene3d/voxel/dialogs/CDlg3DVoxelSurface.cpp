@@ -14,7 +14,7 @@
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/dialogs/Dialog3DHelpers.h"
 #include "scene3d/voxel/VoxelModel.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 #include <QComboBox>

@@ -20,7 +20,7 @@
 #include "scene3d/voxel/dialogs/CDlg3DThreshold.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "platform/paths/ZrPath.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "scene3d/dialogs/Layer3DProperties.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/voxel/dialogs/CDlgIsosurface.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 
 namespace zr::scene3d::voxel {

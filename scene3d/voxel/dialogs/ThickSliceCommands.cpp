@@ -7,7 +7,7 @@
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/view/C3DView.h"
 #include "scene3d/voxel/dialogs/CDlg3DThickTangentPlane.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "scene3d/voxel/layers/C3DThickTangentPlane.h"
 
 namespace zr::scene3d::voxel {

@@ -10,7 +10,7 @@
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/dialogs/CDlg3DThreshold.h"
 #include "scene3d/voxel/dialogs/Voxel3DCommands.h"
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 #include "scene3d/voxel/layers/C3DThreshold.h"
 
 #include <QMessageBox>

@@ -165,7 +165,7 @@ TEST_F(GeoModel3DGlTest, EachPartIsUploadedAgainOnlyWhenWhatItShowsChanges)
     harness->source.generation = 3;
     harness->source.flags.interfaces = false;
     harness->source.flags.block = true;
-    GeoModel3DPlaneSpec plan;
+    GeoModel3DPlaneSource plan;
     plan.elevation = 0;
     harness->source.planes = {plan};
     window.setCentralWidget(harness);

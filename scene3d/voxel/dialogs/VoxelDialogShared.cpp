@@ -1,4 +1,4 @@
-#include "scene3d/voxel/dialogs/VoxelDialogParts.h"
+#include "scene3d/voxel/dialogs/VoxelDialogShared.h"
 
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/Scene3DTypes.h"
