@@ -86,7 +86,15 @@ CDlgGeoModelStrata::CDlgGeoModelStrata(strata::ZrGeoModelBase& model, QWidget* p
         t->setHorizontalHeaderLabels(headers);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
-        t->horizontalHeader()->setStretchLastSection(true);
+        // The names take the room; the second column (relation, colour,
+        // finite) keeps a width that fits its widget in either language.
+        t->setWordWrap(false);
+        t->horizontalHeader()->setStretchLastSection(false);
+        t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        if (headers.size() > 1) {
+            t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+            t->horizontalHeader()->resizeSection(1, 96);
+        }
         t->verticalHeader()->setVisible(false);
         return t;
     };
