@@ -10,6 +10,7 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -57,12 +58,21 @@ struct GeoDocTreeState {
     strata::ZrGeoModelBase* shown = nullptr;
     QPersistentModelIndex activePlan;
     QPersistentModelIndex activeSection;
+    std::function<void(strata::ZrGeoModelBase*)> listener;
 };
 
 GeoDocTreeState& GeoDocTree()
 {
     static GeoDocTreeState state;
     return state;
+}
+
+// Tells the model pane which model the tree now shows (null: none).
+void GeoDocNotifyShown()
+{
+    // A copy: the listener may replace itself.
+    if (const std::function<void(strata::ZrGeoModelBase*)> listener = GeoDocTree().listener)
+        listener(GeoDocTree().shown);
 }
 
 GeoModelDocDialogs& GeoDocDialogSlots()
@@ -169,6 +179,23 @@ void CGeoModelDoc::ReleaseModelTree()
     if (state.tree)
         state.tree->clear();
     state.shown = nullptr;
+    GeoDocNotifyShown();
+}
+
+void CGeoModelDoc::WatchModelChanges()
+{
+    // Every change the model makes (points, layers, names, flags) is one
+    // the close question must know of.
+    QPointer<CGeoModelDoc> self(this);
+    m_model->SetModifiedHandler([self] {
+        if (self)
+            self->SetModifiedFlag(true);
+    });
+}
+
+void CGeoModelDoc::SetShownModelListener(std::function<void(strata::ZrGeoModelBase*)> listener)
+{
+    GeoDocTree().listener = std::move(listener);
 }
 
 // ---- the tree ----
@@ -183,8 +210,11 @@ void CGeoModelDoc::SetModelTree(QStandardItemModel* tree)
         state.shown->SetTreeCtrl(nullptr);
     state.activePlan = QPersistentModelIndex();
     state.activeSection = QPersistentModelIndex();
+    const bool had = state.shown != nullptr;
     state.shown = nullptr;
     state.tree = tree;
+    if (had)
+        GeoDocNotifyShown();
 }
 
 QStandardItemModel* CGeoModelDoc::ModelTree() { return GeoDocTree().tree.data(); }
@@ -212,6 +242,7 @@ void CGeoModelDoc::ActivateModelTree()
     state.shown = m_model.get();
     m_model->RefreshTreeCtrl();
     HighlightActiveItems();
+    GeoDocNotifyShown();
 }
 
 void CGeoModelDoc::HighlightActiveItems()
@@ -366,6 +397,7 @@ void CGeoModelDoc::Serialize(CArchive& ar)
         model->SetGeoModelIni(GetPathName());
     ReleaseModelTree();
     m_model = std::move(model);
+    WatchModelChanges();
     m_readOnlyReason = reason;
     ActivateModelTree();
 }
@@ -374,6 +406,7 @@ bool CGeoModelDoc::OnNewDocument()
 {
     if (!m_model) {
         m_model = std::make_unique<strata::ZrGeoModelBase>();
+        WatchModelChanges();
         m_readOnlyReason.clear();
     }
     return ZrFileDocument::OnNewDocument();

@@ -126,6 +126,9 @@ public:
     // while the tree shows their model.
     static QStandardItem* ActivePlanItem();
     static QStandardItem* ActiveSectionItem();
+    // Called whenever the model the tree shows changes (a model is
+    // activated, or its document goes: null). The model pane listens.
+    static void SetShownModelListener(std::function<void(strata::ZrGeoModelBase*)> listener);
 
     // The dialogs the commands run (see GeoModelDocDialogs).
     static void SetDialogs(const GeoModelDocDialogs& dialogs);
@@ -162,6 +165,8 @@ private:
     QWidget* DialogParent() const;
     // Takes the tree from the model when the tree shows it.
     void ReleaseModelTree();
+    // The model's changes mark the document modified.
+    void WatchModelChanges();
     // Highlights the tree's items of the model's active plan and section.
     void HighlightActiveItems();
     void AfterModelChanged(int result);

@@ -15,6 +15,8 @@ namespace zr::strata {
 class C2DGMLayer;
 class ZrGeoModelBase;
 struct Box3D;
+struct Point3d;
+struct GMPoint5d;
 } // namespace zr::strata
 
 namespace zr::geomodel {
@@ -39,5 +41,41 @@ int GeoModelAddSectionDlg(strata::ZrGeoModelBase& model, const std::vector<QPoin
 int GeoModelSaveModelDlg(strata::ZrGeoModelBase& model, bool& newMap, QString& voxelPath, QString& legendPath,
                          QString& interfacePath, QWidget* parent);
 int GeoModelLayerPropertyDlg(strata::C2DGMLayer& layer, QWidget* parent);
+// The layer's display: symbol size, line width, which data show.
+int GeoModelLayerShowSetDlg(strata::C2DGMLayer& layer, QWidget* parent);
+
+// ---- points ----
+// Each edits the layer's strata data (a stratum or fault of the column) and
+// returns 1 when it changed them. While open they show the points they edit
+// through strata::DialogEditPoints() and strata::RefreshView.
+// A feature point at `point` (its z editable; on a plan it starts at the
+// topography, on a section it is the plane's): stratum and z. `goOn` in: the
+// "go on adding" box; out: whether the user wants to add more.
+int GeoModelAddFeaturePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer, const strata::Point3d& point,
+                               bool& goOn, QWidget* parent);
+// An occurrence (position, dip direction, dip, overturned flag): stratum,
+// dip direction, dip.
+int GeoModelAddOccurrencePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer,
+                                  const strata::GMPoint5d& occurrence, bool& goOn, QWidget* parent);
+// A formation boundary: the drawn points become one feature line of the
+// chosen stratum.
+int GeoModelAddMultiFeaturePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer,
+                                    const std::vector<strata::Point3d>& points, QWidget* parent);
+// One feature point (stratum's line `line`, point `index`): stratum, x, y, z.
+int GeoModelEditFeaturePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer, const QString& stratum,
+                                int line, int index, QWidget* parent);
+// A whole feature line, starting at point `index`: its stratum and each
+// point's coordinates.
+int GeoModelEditMultiFeaturePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer,
+                                     const QString& stratum, int line, int index, QWidget* parent);
+// One occurrence: stratum, position, dip direction, dip, overturned.
+int GeoModelEditOccurrencePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer, const QString& stratum,
+                                   int index, QWidget* parent);
+// All of a stratum's feature points (or occurrences) on the layer, as a
+// table: edit, delete, and move them to another stratum.
+int GeoModelModifyStrataFeaturePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer,
+                                        const QString& stratum, QWidget* parent);
+int GeoModelModifyStrataOccurrencePointDlg(strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer,
+                                           const QString& stratum, QWidget* parent);
 
 } // namespace zr::geomodel

@@ -857,4 +857,16 @@ void CGeoModelSecView::OnCursorModelPoint(const strata::Point3d& p)
         plan->SetSectionCursor(p);
 }
 
+// ---- editing (to be built) ----
+
+void CGeoModelView::SelectStrataFeatures(const QString&) {}
+void CGeoModelView::SelectStrataOccurrences(const QString&) {}
+void CGeoModelView::ClearSelection(int) {}
+void CGeoModelView::OnEditData() {}
+void CGeoModelView::OnDeleteData() {}
+void CGeoModelView::OnLayerCommand(int) {}
+void SetGeoModelRefreshView(CGeoModelView*) {}
+CGeoModelView* GeoModelRefreshView() { return nullptr; }
+void GeoModelViewRefreshCallback(bool) {}
+
 } // namespace zr::geomodel

@@ -5,6 +5,7 @@
 // and the axis-strip marks reuse that image, and rubber bands are overlays
 // painted after it.
 #include "libs/strata/GeoModelTypes.h"
+#include "libs/strata/model/GMLayerHitIndex.h"
 #include "platform/ui/ZrView.h"
 
 #include <QImage>
@@ -44,6 +45,12 @@ inline constexpr int kCmdGeoPan = 33569;
 inline constexpr int kCmdGeoDragZoom = 33570;
 inline constexpr int kCmdGeoDeleteData = 33660;
 inline constexpr int kCmdGeoFinish = 12293;
+inline constexpr int kCmdGeoEditData = 33574;
+// The layer commands of the view's context menu.
+inline constexpr int kCmdGeoLayerShowSet = 16385;
+inline constexpr int kCmdGeoLayerProperty = 16386;
+inline constexpr int kCmdGeoHideOccurrence = 16387;
+inline constexpr int kCmdGeoHideFeature = 16388;
 // Navigation ids without menu or button: 4097 resets the view, the others
 // are navigation modes.
 inline constexpr int kCmdGeoNavFirst = 4096;
@@ -109,6 +116,19 @@ public:
     // line; point editing comes with the editing tools.
     virtual void OnFinish();
 
+    // ---- editing ----
+    const std::vector<strata::SingleFeature>& FeatureSelection() const { return m_features; }
+    const std::vector<strata::SingleOccurrence>& OccurrenceSelection() const { return m_occurrences; }
+    // Clear both selections, then select the stratum's shown feature points
+    // (occurrences) of the layer. The caller repaints.
+    void SelectStrataFeatures(const QString& stratum);
+    void SelectStrataOccurrences(const QString& stratum);
+    // 0 both, 1 feature points, 2 occurrences.
+    void ClearSelection(int which);
+    void OnEditData();
+    void OnDeleteData();
+    void OnLayerCommand(int id);
+
 signals:
     // For pane 2 of the main window's status bar (text and tip).
     void statusTextChanged(const QString& text);
@@ -138,6 +158,8 @@ protected:
     int m_navMode = kNavNone;
     int m_inputState = kInputNone;
     std::vector<strata::Point3d> m_points;
+    std::vector<strata::SingleFeature> m_features;
+    std::vector<strata::SingleOccurrence> m_occurrences;
 
 private:
     void MousePress(QMouseEvent* e);
@@ -208,5 +230,15 @@ public:
 protected:
     void OnCursorModelPoint(const strata::Point3d& p) override;
 };
+
+// The view a point dialog repaints through the library's refresh callback:
+// whoever opens a point dialog registers the view first, then enables the
+// callback (EnableViewRefresh(GeoModelViewRefreshCallback)) and disables it
+// when the dialog returns. One program-wide registration; null: none.
+void SetGeoModelRefreshView(CGeoModelView* view);
+CGeoModelView* GeoModelRefreshView();
+// Sets the registered view's rebuild flag and repaints it at once; nothing
+// without one.
+void GeoModelViewRefreshCallback(bool rebuild);
 
 } // namespace zr::geomodel

@@ -34,6 +34,12 @@ void RefreshView(bool rebuild)
         refresh(rebuild);
 }
 
+GMDialogEditPoints& DialogEditPoints()
+{
+    static GMDialogEditPoints points;
+    return points;
+}
+
 void Refresh3DView()
 {
     if (const std::function<void()> refresh = View3DRefresh())

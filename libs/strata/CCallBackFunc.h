@@ -5,7 +5,10 @@
 // calls RefreshView / Refresh3DView. One registration of each kind at a
 // time: a new one replaces the old; without one the calls do nothing.
 // UI thread only.
+#include "libs/strata/GeoModelTypes.h"
+
 #include <functional>
+#include <vector>
 
 namespace zr::strata {
 
@@ -22,5 +25,20 @@ bool Is3DViewRefreshEnabled();
 // one (or none) while it runs finishes with its own state intact.
 void RefreshView(bool rebuild);
 void Refresh3DView();
+
+// The points an open point dialog is editing, which the registered 2-D view
+// draws over the layer while the refresh is enabled: the whole list being
+// edited, and the current point with its show flag. The dialogs fill it and
+// call RefreshView(false); they empty it when they close.
+struct GMDialogEditPoints {
+    std::vector<Point3d> features;
+    std::vector<GMPoint5d> occurrences;
+    bool showCurFeature = false;
+    Point3d curFeature;
+    bool showCurOccurrence = false;
+    GMPoint5d curOccurrence;
+    void Clear() { *this = GMDialogEditPoints(); }
+};
+GMDialogEditPoints& DialogEditPoints();
 
 } // namespace zr::strata

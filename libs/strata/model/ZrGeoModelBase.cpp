@@ -410,6 +410,7 @@ void ZrGeoModelBase::ClassifyPoints(const Point3d* points, std::size_t count, st
 
 void ZrGeoModelBase::InputsChanged()
 {
+    MarkModified();
     const bool had = !m_result.IsEmpty();
     m_result = GeoModelResult();
     ++m_generation;
@@ -540,6 +541,22 @@ void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
                                       kTreeFeaturePoints, layer, name));
     }
 }
+
+// ---- tree operations (to be built) ----------------------------------------
+
+bool ZrGeoModelBase::DeleteGLLayer(C2DGMLayer*, int) { return false; }
+bool ZrGeoModelBase::DeleteStrataData(C2DGMLayer*, const QString&) { return false; }
+bool ZrGeoModelBase::DeleteStrataFeaturePoint(C2DGMLayer*, const QString&) { return false; }
+bool ZrGeoModelBase::DeleteStrataOccurrencePoint(C2DGMLayer*, const QString&) { return false; }
+void ZrGeoModelBase::SetGLAllShow(C2DGMLayer*, int, bool) {}
+void ZrGeoModelBase::SetGLAllExpand(C2DGMLayer*, int, bool) {}
+bool ZrGeoModelBase::Rename3DLayer(int, const QString&) { return false; }
+bool ZrGeoModelBase::Delete3DLayer(int) { return false; }
+GeoTreeCheck ZrGeoModelBase::ApplyTreeCheck(const QStandardItem&, bool) { return GeoTreeCheck::Ignored; }
+void ZrGeoModelBase::ApplyTreeExpanded(const QStandardItem&, bool) {}
+bool ZrGeoModelBase::CanRenameTreeItem(const QStandardItem&) const { return false; }
+bool ZrGeoModelBase::ApplyTreeRename(const QStandardItem&, const QString&) { return false; }
+bool ZrGeoModelBase::DeleteTreeItem(const QStandardItem&) { return false; }
 
 // ---- file -------------------------------------------------------------------
 //

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -42,11 +43,22 @@ enum GeoModelTreeItemKind {
     kTreeOccurrences = 1411, kTreeFeaturePoints = 1412,
     kTree3DRoot = 4000, kTreeInterfaces = 4100, kTreeInterface = 4110, kTreeBlock = 4200,
 };
+// What a click on an item's check box did.
+enum class GeoTreeCheck {
+    Refused,   // the item's check box never changes (roots, plan and section layers)
+    Changed2D, // stored; the 2-D views redraw (and the 3-D view)
+    Changed3D, // stored; only the 3-D view repaints
+    Ignored,   // an item without data or of a kind nothing handles
+};
 // Item data roles: kind (int), layer (C2DGMLayer*, as quintptr), own object
 // (index or name).
 inline constexpr int kTreeKindRole = 0x0100 + 1;  // Qt::UserRole + 1
 inline constexpr int kTreeLayerRole = 0x0100 + 2;
 inline constexpr int kTreeObjectRole = 0x0100 + 3;
+// Whether the item is to be shown expanded (bool), as the model stores it.
+inline constexpr int kTreeExpandedRole = 0x0100 + 4;
+// Which of the tree's twelve images the item shows (int 0..11).
+inline constexpr int kTreeImageRole = 0x0100 + 5;
 
 class ZrGeoModelBase {
 public:
@@ -118,6 +130,21 @@ public:
     C2DGMLayer* AddSection(const QString& name, const std::vector<QPointF>& trace);
     bool Rename2DLayer(C2DGMLayer* layer, const QString& name); // false: empty or taken
     bool Delete2DLayer(C2DGMLayer* layer);
+    // A layer's drawing object (index into its objects) goes; false when
+    // there is none.
+    bool DeleteGLLayer(C2DGMLayer* layer, int objectIndex);
+    // A stratum's data on a layer: all of it, its feature points, or its
+    // occurrences. False when the layer holds none.
+    bool DeleteStrataData(C2DGMLayer* layer, const QString& stratum);
+    bool DeleteStrataFeaturePoint(C2DGMLayer* layer, const QString& stratum);
+    bool DeleteStrataOccurrencePoint(C2DGMLayer* layer, const QString& stratum);
+    // Every drawing object of a group (kObjectPicture, kObjectGrid,
+    // kObjectVector) of a layer shown or hidden; the group's folder expanded.
+    void SetGLAllShow(C2DGMLayer* layer, int group, bool show);
+    void SetGLAllExpand(C2DGMLayer* layer, int group, bool expand);
+    // The 3-D layers: kTreeInterfaces or kTreeBlock.
+    bool Rename3DLayer(int kind, const QString& name); // false: empty
+    bool Delete3DLayer(int kind);
 
     // ---- compute ----
     GeoComputeSettings& ComputeSettings() { return m_compute; }
@@ -149,6 +176,29 @@ public:
     // tree.
     void RefreshTreeCtrl();
     void Set2DLayerTreeCtrl(C2DGMLayer* layer);
+    // What the tree's events do to the model, by the item's kind: a check
+    // box click (`checked` is the new state), an expand button, a label
+    // edit (the text trimmed; false: refused, the label stays), and whether
+    // an item's label may be edited at all. The tree widget only relays.
+    GeoTreeCheck ApplyTreeCheck(const QStandardItem& item, bool checked);
+    void ApplyTreeExpanded(const QStandardItem& item, bool expanded);
+    bool CanRenameTreeItem(const QStandardItem& item) const;
+    bool ApplyTreeRename(const QStandardItem& item, const QString& text);
+    // "Delete" of the tree's menu for every kind but the plan and section
+    // layers (the window removes their views first, then Delete2DLayer):
+    // drawing objects, strata data, feature points, occurrences, 3-D
+    // layers. False when nothing was deleted.
+    bool DeleteTreeItem(const QStandardItem& item);
+
+    // ---- modified ----
+    // Called on every change of the model (points, layers, names, flags),
+    // so that its document asks before it is closed; one handler at a time.
+    void SetModifiedHandler(std::function<void()> handler) { m_modified = std::move(handler); }
+    void MarkModified() const
+    {
+        if (m_modified)
+            m_modified();
+    }
 
     // ---- file ----
     // The model's part of a model file. Loading replaces the model only when
@@ -185,6 +235,7 @@ private:
     GeoModelResult m_result;
     GM3DDisplayParam m_display;
     QStandardItemModel* m_tree = nullptr;
+    std::function<void()> m_modified;
     quint64 m_generation = 1;
     struct SurfaceCache;
     mutable std::shared_ptr<SurfaceCache> m_surface;
