@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>

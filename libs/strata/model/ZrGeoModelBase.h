@@ -204,13 +204,22 @@ public:
     void SetTreeCtrl(QStandardItemModel* tree);
     QStandardItemModel* GetTreeCtrl() const { return m_tree; }
     // Fills the bound tree with every item (kinds above); nothing without a
-    // tree.
+    // tree. Items carry their kind, layer and own object (a drawing object's
+    // index in its layer; a stratum's or an interface's name), the image
+    // (kTreeImageRole), the stored expanded flag where the kind has one
+    // (kTreeExpandedRole), check boxes where the kind has a shown flag (a
+    // group's box is checked when every object of it is shown), and are
+    // editable where a label edit is allowed.
     void RefreshTreeCtrl();
     void Set2DLayerTreeCtrl(C2DGMLayer* layer);
     // What the tree's events do to the model, by the item's kind: a check
     // box click (`checked` is the new state), an expand button, a label
     // edit (the text trimmed; false: refused, the label stays), and whether
     // an item's label may be edited at all. The tree widget only relays.
+    // A check, a rename and a delete refill the branch they touched, which
+    // deletes `item` (and its siblings): the caller must not use it after
+    // the call. A stored expanded flag refills nothing. Items whose layer is
+    // no longer the model's are ignored.
     GeoTreeCheck ApplyTreeCheck(const QStandardItem& item, bool checked);
     void ApplyTreeExpanded(const QStandardItem& item, bool expanded);
     bool CanRenameTreeItem(const QStandardItem& item) const;

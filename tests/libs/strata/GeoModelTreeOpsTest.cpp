@@ -18,6 +18,7 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
