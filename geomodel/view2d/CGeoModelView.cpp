@@ -971,6 +971,9 @@ void CGeoModelPlanView::CompleteSectionLine()
         ClearSectionLine();
         Redraw(true);
     } else if (answer == 1) {
+        // A new section is a change of the file, as from the document's
+        // own "Create Section".
+        m_model->MarkModified();
         if (sections)
             sections->SyncTabs(*m_model);
         strata::C2DGMLayer* active = m_model->Get2DLayerByID(m_model->Get2DSectionActive());
