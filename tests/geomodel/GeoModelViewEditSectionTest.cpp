@@ -108,6 +108,17 @@ TEST_F(GeoModelViewEditSection, CreateSectionDrawsTheLineOnThePlanAndFinishHands
     QMenu menu;
     plan->FillContextMenu(menu);
     EXPECT_GT(menu.actions().size(), 1);
+
+    // A double click near the first section's trace (off any data) shows
+    // that section; far from every trace it shows none.
+    strata::C2DGMLayer* first = model.Get2DLayer(1);
+    ASSERT_EQ(first->name, "S");
+    const QPoint onTrace = plan->GetLayer()->ModelToClient({50, 50, 0}) + QPoint(0, 3);
+    ASSERT_LE(plan->GetLayer()->PointToXYPixelDistance(onTrace, *first), 5.0);
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, onTrace + QPoint(0, 40));
+    EXPECT_EQ(w->GetSectionTabPane()->ActiveView()->GetLayer()->name, "S2");
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, onTrace);
+    EXPECT_EQ(w->GetSectionTabPane()->ActiveView()->GetLayer()->name, "S");
 }
 
 } // namespace geovieweditsectiontest

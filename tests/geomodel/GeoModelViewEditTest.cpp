@@ -628,6 +628,9 @@ TEST_F(GeoModelViewEditTest, AddedPointsAndBoundariesGoThroughTheirDialogs)
         EditClick(vp(), p);
     ASSERT_EQ(view->InputPoints().size(), 3u);
     EXPECT_EQ(EditMenuIds(*view), QList<int>({kCmdGeoFinish}));
+    // Drawn over the image: the polyline and a red symbol at each point.
+    Settle();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(60, 30), QColor(0xFF, 0x00, 0x00));
     ScriptDialogs(0);
     doc->SetModifiedFlag(false);
     view->OnCommand(kCmdGeoFinish);
