@@ -1054,7 +1054,6 @@ CGeoModelView*& RegisteredRefreshView()
 
 const QColor kHighlight(0x00, 0xFF, 0xFF);
 const QColor kShapeColour(0x2D, 0x2D, 0x2D);
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 const strata::Point3d* FeaturePointOf(const strata::C2DGMLayer& layer, const strata::SingleFeature& f)
 {
@@ -1542,6 +1541,8 @@ void CGeoModelView::PaintSelection(QPainter& painter)
         if (!pa || !pb)
             continue;
         const QLineF segment(layer.ModelToClientF(*pa), layer.ModelToClientF(*pb));
+        if (!std::isfinite(segment.x1() + segment.y1() + segment.x2() + segment.y2()))
+            continue;
         const strata::StrataParam* param = m_model ? m_model->GetStrata(a.stratum) : nullptr;
         const std::uint32_t c = param ? param->colour : 0;
         painter.setPen(haloPen);
