@@ -15,6 +15,7 @@
 #include "platform/ui/ZrWaitCursor.h"
 
 #include <QAction>
+#include <QColor>
 #include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
@@ -821,8 +822,15 @@ void CGeoModelView::PaintOverlays(QPainter& painter)
         QPolygon line;
         for (const strata::Point3d& p : m_points)
             line << m_layer->ModelToClient(p);
-        if (line.size() > 1)
-            MapViewRubberPolyline(painter, line);
+        // The points already placed are a plain line; only the leg that
+        // follows the mouse is a rubber band.
+        if (line.size() > 1) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(QColor(0x2D, 0x2D, 0x2D), 1, Qt::SolidLine));
+            painter.drawPolyline(line);
+            painter.restore();
+        }
         if (!line.isEmpty() && m_hasLast)
             MapViewRubberLine(painter, QLine(line.back(), m_last));
     }
