@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,15 +50,28 @@ QString GmAxisName(int axis) { return QString(QLatin1Char(char('X' + axis))); }
 
 } // namespace
 
-bool GmHasFeaturePoint(const strata::C2DGMLayer& layer, const QString& stratum, int line, int index)
+namespace {
+
+const std::vector<strata::Point3d>* GmFeatureLine(const strata::C2DGMLayer& layer, const QString& stratum, int line)
 {
     const auto it = layer.strataData.find(stratum);
     if (it == layer.strataData.end() || line < 0 || std::size_t(line) >= it->second.featureLines.size())
-        return false;
-    const auto& points = it->second.featureLines[std::size_t(line)];
-    if (index == -1)
-        return !points.empty();
-    return index >= 0 && std::size_t(index) < points.size();
+        return nullptr;
+    return &it->second.featureLines[std::size_t(line)];
+}
+
+} // namespace
+
+bool GmHasFeaturePoint(const strata::C2DGMLayer& layer, const QString& stratum, int line, int index)
+{
+    const std::vector<strata::Point3d>* points = GmFeatureLine(layer, stratum, line);
+    return points && index >= 0 && std::size_t(index) < points->size();
+}
+
+bool GmHasFeatureLine(const strata::C2DGMLayer& layer, const QString& stratum, int line)
+{
+    const std::vector<strata::Point3d>* points = GmFeatureLine(layer, stratum, line);
+    return points && !points->empty();
 }
 
 // ---- add ------------------------------------------------------------------------
@@ -225,7 +237,7 @@ CDlgGeoModelEditFeatureLine::CDlgGeoModelEditFeatureLine(strata::C2DGMLayer& lay
     m_stratum = GmAddStratumRow(this, form, layer.Model(), stratum);
     m_table = new GmPointTable({GmPointColumn::X, GmPointColumn::Y, GmPointColumn::Z}, layer.Model(), this);
     std::vector<GmPointRow> rows;
-    if (GmHasFeaturePoint(layer, stratum, line, -1)) {
+    if (GmHasFeatureLine(layer, stratum, line)) {
         const auto& points = layer.strataData.at(stratum).featureLines[std::size_t(line)];
         rows.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
@@ -234,10 +246,7 @@ CDlgGeoModelEditFeatureLine::CDlgGeoModelEditFeatureLine(strata::C2DGMLayer& lay
     m_table->SetRows(std::move(rows));
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("points"));
-    m_view->setModel(m_table);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GmSetUpPointView(m_view, m_table);
     outer->addWidget(m_view);
     outer->addWidget(
         zrtool::MakeToolButtonsRunningOk(this, GmText("Keep the line", "保存该线"), [this] { TryAccept(); }));
@@ -268,7 +277,7 @@ void CDlgGeoModelEditFeatureLine::publish()
 
 bool CDlgGeoModelEditFeatureLine::TryAccept()
 {
-    if (!GmHasFeaturePoint(m_layer, m_stratumName, m_line, -1)) {
+    if (!GmHasFeatureLine(m_layer, m_stratumName, m_line)) {
         reject();
         return false;
     }

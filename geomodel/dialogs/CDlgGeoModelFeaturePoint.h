@@ -106,8 +106,9 @@ private:
     GmEditPointsShown m_shown;
 };
 
-// Whether `stratum`, `line` and `index` name a feature point of the layer
-// (`index` -1: only the line is asked about).
+// Whether `stratum`, `line` and `index` name a feature point of the layer;
+// whether `stratum` and `line` name a line of it that has points.
 bool GmHasFeaturePoint(const strata::C2DGMLayer& layer, const QString& stratum, int line, int index);
+bool GmHasFeatureLine(const strata::C2DGMLayer& layer, const QString& stratum, int line);
 
 } // namespace zr::geomodel

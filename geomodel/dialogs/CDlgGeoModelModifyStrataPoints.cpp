@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -77,12 +76,7 @@ CDlgGeoModelModifyStrataPoints::CDlgGeoModelModifyStrataPoints(strata::C2DGMLaye
     auto* outer = new QVBoxLayout(this);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("points"));
-    m_view->setModel(m_table);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GmSetUpPointView(m_view, m_table);
     outer->addWidget(m_view);
 
     auto* row = new QHBoxLayout;
@@ -97,6 +91,10 @@ CDlgGeoModelModifyStrataPoints::CDlgGeoModelModifyStrataPoints(strata::C2DGMLaye
     m_target->setObjectName(QStringLiteral("target"));
     m_target->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FillStrataCombo(m_target, layer.Model(), QString());
+    // The first other stratum is the likeliest target.
+    for (int i = 0; i < m_target->count() && m_target->currentIndex() < 0; ++i)
+        if (m_target->itemData(i).toString() != stratum)
+            m_target->setCurrentIndex(i);
     moveLabel->setBuddy(m_target);
     row->addWidget(m_target);
     m_move = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), GmText("Move", "移动"), this);

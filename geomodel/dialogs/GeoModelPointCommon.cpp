@@ -7,7 +7,9 @@
 #include "platform/ui/ZrUiSeams.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QWidget>
 
 #include <cmath>
@@ -294,6 +296,25 @@ bool GmPointTable::setData(const QModelIndex& index, const QVariant& value, int 
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     }
     return true;
+}
+
+void GmSetUpPointView(QTableView* view, GmPointTable* table)
+{
+    view->setModel(table);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QHeaderView* rows = view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    QHeaderView* columns = view->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Stretch);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const GmPointColumn kind = table->Columns()[std::size_t(c)];
+        if (kind == GmPointColumn::Line || kind == GmPointColumn::Point || kind == GmPointColumn::Overturned) {
+            columns->setSectionResizeMode(c, QHeaderView::Fixed);
+            columns->resizeSection(c, view->fontMetrics().horizontalAdvance(table->ColumnTitle(c)) + 24);
+        }
+    }
 }
 
 } // namespace zr::geomodel

@@ -18,6 +18,7 @@
 class CZoralDialogEx;
 class QComboBox;
 class QLineEdit;
+class QTableView;
 class QWidget;
 
 namespace zr::strata {
@@ -124,5 +125,11 @@ private:
     GmRange m_box[3];
     QWidget* m_messageParent;
 };
+
+// Shows `table` in `view`: rows as selectable units, one text line high
+// (no measuring of the rows, so a stratum of 10^5 points opens at once),
+// value columns sharing the width, the number and flag columns as wide as
+// their titles.
+void GmSetUpPointView(QTableView* view, GmPointTable* table);
 
 } // namespace zr::geomodel
