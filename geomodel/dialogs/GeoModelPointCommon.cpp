@@ -288,7 +288,8 @@ bool GmPointTable::setData(const QModelIndex& index, const QVariant& value, int 
             problem = GmText("Row %1: %2", "第%1行：%2").arg(index.row() + 1).arg(*problem);
     }
     if (problem) {
-        ZrMessageBox::Warning(*problem, GmText("Points", "点"), m_messageParent);
+        const QString caption = m_messageParent ? m_messageParent->window()->windowTitle() : QString();
+        ZrMessageBox::Warning(*problem, caption.isEmpty() ? QStringLiteral("Tip!") : caption, m_messageParent);
         return false;
     }
     if (*v != *cell) {

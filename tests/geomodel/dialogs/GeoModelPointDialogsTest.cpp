@@ -8,6 +8,7 @@
 #include "geomodel/dialogs/CDlgGeoModelLayerShowSet.h"
 #include "geomodel/dialogs/CDlgGeoModelModifyStrataPoints.h"
 #include "geomodel/dialogs/CDlgGeoModelOccurrencePoint.h"
+#include "geomodel/dialogs/GeoModelDialogCommon.h"
 #include "geomodel/dialogs/GeoModelDialogs.h"
 #include "geomodel/dialogs/GeoModelPointCommon.h"
 #include "libs/strata/CCallBackFunc.h"
@@ -28,6 +29,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace zr::geomodel;
 using zr::strata::C2DGMLayer;
