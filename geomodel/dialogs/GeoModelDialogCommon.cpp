@@ -140,6 +140,23 @@ strata::C2DGMLayer* ChosenLayer(const QComboBox* combo, const strata::ZrGeoModel
     return model.Get2DLayerByID(combo->currentData().toInt());
 }
 
+void FillStrataCombo(QComboBox* combo, const strata::ZrGeoModelBase& model, const QString& select)
+{
+    combo->clear();
+    for (const strata::StrataParam& s : model.Strata()) {
+        const QString text = s.kind == strata::kStrataKindFault ? GmText("%1 (fault)", "%1（断层）").arg(s.name) : s.name;
+        combo->addItem(text, s.name);
+    }
+    combo->setCurrentIndex(combo->findData(select));
+}
+
+QString ChosenStratum(const QComboBox* combo)
+{
+    if (combo->currentIndex() < 0)
+        return QString();
+    return combo->currentData().toString();
+}
+
 bool LayerNameTaken(const strata::ZrGeoModelBase& model, const QString& name, const strata::C2DGMLayer* except)
 {
     const QString wanted = name.trimmed();

@@ -58,6 +58,12 @@ std::optional<double> GmParseNumber(const QString& text);
 // data the layer id, and selects the active plan, else the active section.
 void FillLayerCombo(QComboBox* combo, const strata::ZrGeoModelBase& model);
 strata::C2DGMLayer* ChosenLayer(const QComboBox* combo, const strata::ZrGeoModelBase& model);
+// Fills `combo` with the column's strata and faults in column order (faults
+// marked as such), item data the name, and selects `select`; nothing is
+// selected when `select` is not in the column.
+void FillStrataCombo(QComboBox* combo, const strata::ZrGeoModelBase& model, const QString& select);
+// The name of the chosen stratum or fault; empty when none is chosen.
+QString ChosenStratum(const QComboBox* combo);
 // True when another layer than `except` already has the name (ignoring case
 // and blanks around).
 bool LayerNameTaken(const strata::ZrGeoModelBase& model, const QString& name,
