@@ -109,6 +109,8 @@ bool MedianLevelling(std::span<const LevelTrackInfo> tracks, std::span<const Cro
             continue;
         pairs.push_back({l, t, x.difference});
     }
+    if (pairs.empty())
+        return LvFail(error, QStringLiteral("No tie crosses a line: there is nothing to level by."));
     std::vector<TrackCorrection> rows = LvRows(tracks);
     std::vector<std::vector<std::size_t>> byTrack(tracks.size());
     for (std::size_t p = 0; p < pairs.size(); ++p) {
@@ -203,6 +205,8 @@ bool SystemLevelling(std::span<const LevelTrackInfo> tracks, std::span<const Cro
         rowsIn.push_back({a, b, sa, sb, w, x.difference});
     }
 
+    if (rowsIn.empty())
+        return LvFail(error, QStringLiteral("No tie crosses a line: there is nothing to level by."));
     std::vector<TrackCorrection> result = LvRows(tracks);
     const std::size_t n = tracks.size();
     std::vector<std::size_t> parent(n);

@@ -50,7 +50,8 @@ struct TrackCorrection {
 // taken out, so the tie network keeps its level), then the lines again.
 // Crossings between two lines or two ties are not used. One row per entry of
 // `tracks`, in its order. False with `error` for a crossover naming an
-// unknown track or a non-positive iteration count.
+// unknown track, no usable crossing at all or a non-positive iteration
+// count.
 bool MedianLevelling(std::span<const LevelTrackInfo> tracks, std::span<const Crossover> crossovers, int iterations,
                      std::vector<TrackCorrection>& out, QString* error = nullptr);
 
@@ -83,7 +84,7 @@ struct SystemLevellingOptions {
 // factorisation. A track without crossings is left unchanged (adjusted
 // false, crossings 0); a trend needs two crossings at different times or
 // distances, else that track gets a constant only (ties get constants
-// unless `tieTrends`). False with `error` when
+// unless `tieTrends`). False with `error` when no track crosses another,
 // the datum is unknown or has no crossings, a crossover names an unknown
 // track, a weight is not positive, a crossing lacks the time or distance its
 // trend needs, or some crossed tracks are not linked to the datum through
