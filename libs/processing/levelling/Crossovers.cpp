@@ -136,6 +136,8 @@ bool XoIntersect(const XoSegment& a, const XoSegment& b, double& t, double& u)
         tn = -tn;
         un = -un;
     }
+    if (!std::isfinite(tn) || !std::isfinite(un))
+        return false;
     if (tn < 0 || tn > denom || (tn == denom && !a.last))
         return false;
     if (un < 0 || un > denom || (un == denom && !b.last))
@@ -217,6 +219,17 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
         feedback->Progress(0.1);
     if (segs.size() < 2)
         return true;
+    {
+        double minX = segs[0].x0, maxX = minX, minY = segs[0].y0, maxY = minY;
+        for (const XoSegment& s : segs) {
+            minX = std::min({minX, s.x0, s.x1});
+            maxX = std::max({maxX, s.x0, s.x1});
+            minY = std::min({minY, s.y0, s.y1});
+            maxY = std::max({maxY, s.y0, s.y1});
+        }
+        if (!std::isfinite(maxX - minX) || !std::isfinite(maxY - minY))
+            return XoFail(error, QStringLiteral("The tracks' positions lie too far apart to be compared."));
+    }
 
     XoGrid grid;
     XoBuildGrid(segs, options.cellSize, grid);
@@ -232,8 +245,12 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
         return options.allPairs || tracks[a.track].tie != tracks[b.track].tie;
     };
     std::atomic<bool> stopped{false};
+    std::atomic<bool> tooMany{false};
+    std::atomic<std::size_t> foundCount{0};
     const auto work = [&](std::size_t cellBegin, std::size_t cellEnd, std::vector<Crossover>& found) {
         for (std::size_t c = cellBegin; c < cellEnd; ++c) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
             if ((c & 4095) == 0 && feedback && feedback->Cancelled()) {
                 stopped = true;
                 return;
@@ -277,6 +294,11 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
                     x.tieIndex = static_cast<double>(m.first) + fm;
                     x.lineTime = lt.time.empty() ? kNullValue : XoLerp(lt.time, l.first, fl);
                     x.tieTime = mt.time.empty() ? kNullValue : XoLerp(mt.time, m.first, fm);
+                    if (foundCount.fetch_add(1, std::memory_order_relaxed) >= options.maxCrossings) {
+                        tooMany = true;
+                        stopped = true;
+                        return;
+                    }
                     found.push_back(x);
                 }
             }
@@ -314,6 +336,10 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
         work(std::min(bounds[k], cells), std::min(bounds[k + 1], cells), found[k]);
     for (std::thread& th : pool)
         th.join();
+    if (tooMany)
+        return XoFail(error, QStringLiteral("The tracks cross more than %1 times; check the positions or level "
+                                            "fewer tracks at a time.")
+                                 .arg(options.maxCrossings));
     if (stopped)
         return XoFail(error, QStringLiteral("Cancelled."));
     std::size_t count = 0;

@@ -48,6 +48,9 @@ struct CrossoverOptions {
     // the area would need many more cells than there are segments). Cells
     // start at the lower left corner of the segments' extent.
     double cellSize = 0;
+    // More crossings than this is refused (tracks drawn over each other, or
+    // wrong positions), so that a damaged input cannot exhaust the memory.
+    std::size_t maxCrossings = 20'000'000;
     // Worker threads; 0 picks by the input's size. Results do not depend on it.
     int threads = 0;
 };
@@ -80,8 +83,9 @@ bool CrossoverBefore(const Crossover& a, const Crossover& b);
 
 // Every crossing between the tracks, sorted by CrossoverBefore. False with
 // `error` set (and `out` emptied) when a track's columns differ in size, two
-// tracks share an id, or the work was cancelled. Tracks with fewer than two
-// valid samples simply have no crossings.
+// tracks share an id, positions lie too far apart for arithmetic, there are
+// more than `maxCrossings` crossings, or the work was cancelled. Tracks with
+// fewer than two valid samples simply have no crossings.
 bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& options, std::vector<Crossover>& out,
                     QString* error = nullptr, const ProcessingFeedback* feedback = nullptr);
 

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -145,6 +147,11 @@ struct XoCornerCase {
     bool tieVertexAtCrossing;
 };
 
+void PrintTo(const XoCornerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CrossoversAtACellCorner : public testing::TestWithParam<XoCornerCase> {};
 
 TEST_P(CrossoversAtACellCorner, AreFoundOnce)
@@ -252,6 +259,47 @@ TEST(Crossovers, BadTracksAreRefusedWithAReason)
     std::fill(nulls.y.begin(), nulls.y.end(), kNullValue);
     EXPECT_TRUE(zr::proc::FindCrossovers(XoTestSpans({a, dot, empty, nulls}), {}, out, &error));
     EXPECT_TRUE(out.empty());
+}
+
+TEST(Crossovers, RunawayInputStopsWithAReason)
+{
+    std::vector<XoTestTrack> tracks;
+    for (int i = 0; i < 4; ++i)
+        tracks.push_back(XoTestLine(1 + i, 10.0 * i, 0.0, 100.0, 5.0));
+    for (int j = 0; j < 4; ++j)
+        tracks.push_back(XoTestTie(11 + j, 12.5 + 20.0 * j, -10.0, 50.0, 5.0));
+    struct Case {
+        const char* name;
+        CrossoverOptions options;
+        bool cancel;
+        const char* message;
+    };
+    CrossoverOptions capped;
+    capped.maxCrossings = 15;
+    CrossoverOptions threaded = capped;
+    threaded.threads = 3;
+    const std::vector<Case> cases{{"more crossings than allowed", capped, false, "more than 15"},
+                                  {"the same on threads", threaded, false, "more than 15"},
+                                  {"cancelled", {}, true, "Cancelled"}};
+    for (const Case& c : cases) {
+        std::atomic<bool> cancel{c.cancel};
+        zr::proc::ProcessingFeedback feedback;
+        feedback.cancel = &cancel;
+        std::vector<Crossover> out;
+        QString error;
+        EXPECT_FALSE(zr::proc::FindCrossovers(XoTestSpans(tracks), c.options, out, &error, &feedback)) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(out.empty()) << c.name;
+    }
+    capped.maxCrossings = 16;
+    EXPECT_EQ(XoTestFind(tracks, capped).size(), 16u);
+    // Positions at the ends of the number range cannot be differenced.
+    const XoTestTrack far{20, true, {-1e308, 1e308}, {0, 0}, {0, 0}, {}};
+    tracks.push_back(far);
+    std::vector<Crossover> out;
+    QString error;
+    EXPECT_FALSE(zr::proc::FindCrossovers(XoTestSpans(tracks), {}, out, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("too far apart"))) << error.toStdString();
 }
 
 // The committed tracks and what gmt x2sys_cross made of them.

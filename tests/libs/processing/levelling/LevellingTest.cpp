@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ struct LvTrendCase {
     const char* name;
     LevelTrend trend;
 };
+
+void PrintTo(const LvTrendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SystemLevellingNoiseFree : public testing::TestWithParam<LvTrendCase> {};
 
