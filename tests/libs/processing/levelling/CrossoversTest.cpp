@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <geodesic.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -300,6 +302,34 @@ TEST(Crossovers, RunawayInputStopsWithAReason)
     QString error;
     EXPECT_FALSE(zr::proc::FindCrossovers(XoTestSpans(tracks), {}, out, &error));
     EXPECT_TRUE(error.contains(QLatin1String("too far apart"))) << error.toStdString();
+}
+
+TEST(Crossovers, GeographicTracksMeasureGeodesicDistances)
+{
+    // A meridian line at 10°E from the equator to 1°N every 0.1°, a tie
+    // along 0.55°N from 9.5°E to 10.5°E every 0.25°.
+    XoTestTrack line{1, false, {}, {}, {}, {}};
+    for (int i = 0; i <= 10; ++i) {
+        line.x.push_back(10.0);
+        line.y.push_back(0.1 * i);
+        line.v.push_back(i);
+    }
+    const XoTestTrack tie{2, true, {9.5, 9.75, 10.0, 10.25, 10.5}, {0.55, 0.55, 0.55, 0.55, 0.55}, {0, 1, 2, 3, 4}, {}};
+    CrossoverOptions options;
+    options.geographic = true;
+    const std::vector<Crossover> found = XoTestFind({line, tie}, options);
+    ASSERT_EQ(found.size(), 1u);
+    geod_geodesic wgs84{};
+    geod_init(&wgs84, 6378137.0, 1.0 / 298.257223563);
+    double alongLine = 0, alongTie = 0, a1 = 0, a2 = 0;
+    geod_inverse(&wgs84, 0.0, 10.0, 0.55, 10.0, &alongLine, &a1, &a2);
+    geod_inverse(&wgs84, 0.55, 9.5, 0.55, 10.0, &alongTie, &a1, &a2);
+    EXPECT_NEAR(found[0].x, 10.0, 1e-12);
+    EXPECT_NEAR(found[0].y, 0.55, 1e-12);
+    EXPECT_NEAR(found[0].lineDistance, alongLine, 0.01); // metres, linear within a 0.1° step
+    EXPECT_NEAR(found[0].tieDistance, alongTie, 0.01);
+    EXPECT_NEAR(found[0].lineIndex, 5.5, 1e-9);
+    EXPECT_NEAR(found[0].difference, 5.5 - 2.0, 1e-9);
 }
 
 // The committed tracks and what gmt x2sys_cross made of them.
