@@ -48,6 +48,10 @@ NoiseLoopResult NoisePlainLoop(const std::vector<double>& y, std::vector<double>
             continue;
         }
         const double d = (y[i - 2] + y[i + 2] - 4.0 * (y[i - 1] + y[i + 1]) + 6.0 * y[i]) * (1.0 / 16.0);
+        if (!std::isfinite(d)) {
+            out[i] = zr::proc::kNullValue;
+            continue;
+        }
         out[i] = d;
         sum += d;
         squares += d * d;

@@ -96,6 +96,11 @@ bool FourthDifferenceNoise(std::span<const double> in, std::span<double> out, Co
         const double* p = y.data();
         for (std::size_t k = begin + 2; k + 2 < end; ++k) {
             const double d = (p[k - 2] + p[k + 2] - 4.0 * (p[k - 1] + p[k + 1]) + 6.0 * p[k]) * (1.0 / 16.0);
+            // Values near the largest double overflow: null, not an infinity.
+            if (!std::isfinite(d)) [[unlikely]] {
+                out[k] = kNullValue;
+                continue;
+            }
             out[k] = d;
             acc.Add(d);
         }
@@ -201,6 +206,10 @@ bool LinearFitNoise(std::span<const double> in, std::span<const double> abscissa
                 sums.Add(t(k + h), y[k + h]);
             }
             const double r = y[k] - sums.FitAt(t(k), m);
+            if (!std::isfinite(r)) [[unlikely]] {
+                out[k] = kNullValue;
+                continue;
+            }
             out[k] = r;
             acc.Add(r);
         }
@@ -232,6 +241,11 @@ bool Consistency(std::span<const double> first, std::span<const double> second, 
             continue;
         }
         const double d = a - b;
+        if (!std::isfinite(d)) {
+            if (!differences.empty())
+                differences[i] = kNullValue;
+            continue;
+        }
         if (!differences.empty())
             differences[i] = d;
         acc.Add(d);

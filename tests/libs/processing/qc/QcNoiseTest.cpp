@@ -104,6 +104,21 @@ TEST(QcFourthDifference, ShortRunsNullsInPlaceAndBadSizes)
     EXPECT_EQ(QcCountNull(nullOut), 10u);
     ASSERT_TRUE(zr::proc::FourthDifferenceNoise({}, {}, &stats));
 
+    // Values near the largest double: a difference that overflows is null.
+    const double big = 1e308;
+    QcColumn huge = {big, -big, big, -big, big, 1, 2, 3, 4, 5};
+    QcColumn hugeOut(huge.size());
+    ASSERT_TRUE(zr::proc::FourthDifferenceNoise(huge, hugeOut, &stats));
+    EXPECT_EQ(hugeOut[2], QN);
+    for (const double v : hugeOut)
+        EXPECT_TRUE(v == QN || std::isfinite(v));
+    zr::proc::ConsistencyStatistics hugeConsistency;
+    QcColumn hugeDiff(2);
+    ASSERT_TRUE(zr::proc::Consistency(QcColumn{big, 1}, QcColumn{-big, 0}, hugeDiff, hugeConsistency));
+    EXPECT_EQ(hugeDiff[0], QN);
+    EXPECT_EQ(hugeConsistency.differences.count, 1u);
+    EXPECT_EQ(hugeConsistency.differences.mean, 1.0);
+
     QcColumn shortOut(3, 9.0);
     QString error;
     EXPECT_FALSE(zr::proc::FourthDifferenceNoise(in, shortOut, nullptr, &error));
