@@ -12,5 +12,11 @@ void InstallGravityReductionDialogs();
 void InstallReferenceFieldDialogs();
 // Lag, heading, towfish, two sensors (sensor/).
 void InstallSensorCorrectionDialogs();
+// Crossovers and levelling (levelling/).
+void InstallLevellingDialogs();
+// Quality-control statistics and reports (qc/).
+void InstallQualityControlDialogs();
+// Line and array editing (lineedit/).
+void InstallLineEditingDialogs();
 
 } // namespace zr::proc

@@ -67,6 +67,9 @@ void InstallProcessingDialogs()
     InstallGravityReductionDialogs();
     InstallReferenceFieldDialogs();
     InstallSensorCorrectionDialogs();
+    InstallLevellingDialogs();
+    InstallQualityControlDialogs();
+    InstallLineEditingDialogs();
 }
 
 void SetProfileFilterAnswer(ProfileFilterAnswer answer) { Answer() = std::move(answer); }
