@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include "geomodel/dialogs/CDlgGeoModelCompute.h"
+#include "geomodel/dialogs/CDlgGeoModelFeaturePoint.h"
+#include "geomodel/dialogs/CDlgGeoModelOccurrencePoint.h"
 #include "geomodel/dialogs/CDlgGeoModelSaveModel.h"
 #include "geomodel/dialogs/CDlgGeoModelStrata.h"
 #include "geomodel/dialogs/GeoModelDialogs.h"
@@ -11,10 +13,14 @@
 #include "map/model/MapProgress.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointF>
 #include <QString>
+
+#include <cstdint>
 
 using namespace zr::geomodel;
 using zr::strata::ZrGeoModelBase;
@@ -227,4 +233,56 @@ TEST_F(GeoModelComputeDialogsTest, NewColoursAloneKeepTheComputedModelAndANewNam
         EXPECT_EQ(GeoModelCreateStrataDlg(model, nullptr), 1);
     }
     EXPECT_FALSE(model.IsComputed());
+}
+
+TEST_F(GeoModelComputeDialogsTest, PointsAddedThroughTheirDialogsMoveTheInterfaceOnRecompute)
+{
+    // The base of "Top" is the plane z = 0; a contact typed 60 m above it on a
+    // section, with a dip there added on the plan, must lift it once recomputed.
+    ZrGeoModelBase model;
+    gmcompute::MakeLayeredModel(model);
+    zr::strata::C2DGMLayer* plan = model.Get2DLayer(0);
+    zr::strata::C2DGMLayer* section =
+        model.AddSection(QStringLiteral("Across"), {QPointF(0, 500), QPointF(1000, 500)});
+    ASSERT_TRUE(plan && section);
+    ASSERT_TRUE(model.Compute());
+    std::uint8_t top = 0, bottom = 0;
+    for (size_t i = 0; i < model.Result().legend.size(); ++i) {
+        if (model.Result().legend[i].name == QLatin1String("Top"))
+            top = std::uint8_t(i + 1);
+        if (model.Result().legend[i].name == QLatin1String("Bottom"))
+            bottom = std::uint8_t(i + 1);
+    }
+    ASSERT_TRUE(top && bottom);
+    const auto codeAt = [&model](double x, double y, double z) {
+        const zr::strata::Point3d p{x, y, z};
+        std::uint8_t code = 0;
+        model.ClassifyPoints(&p, 1, &code);
+        return code;
+    };
+    ASSERT_EQ(codeAt(400, 500, 30), top);
+
+    bool goOn = true;
+    {
+        ScriptedRun<CDlgGeoModelAddFeaturePoint> run([](CDlgGeoModelAddFeaturePoint& d) {
+            d.StratumCombo()->setCurrentIndex(d.StratumCombo()->findData(QStringLiteral("Top")));
+            d.ZEdit()->setText(QStringLiteral("60"));
+            d.TryAccept();
+        });
+        EXPECT_EQ(GeoModelAddFeaturePointDlg(model, *section, {400, 500, 0}, goOn, nullptr), 1);
+    }
+    EXPECT_FALSE(model.IsComputed()) << "new points leave the old result behind";
+    {
+        ScriptedRun<CDlgGeoModelOccurrencePoint> run([](CDlgGeoModelOccurrencePoint& d) {
+            d.StratumCombo()->setCurrentIndex(d.StratumCombo()->findData(QStringLiteral("Top")));
+            d.Edit(3)->setText(QStringLiteral("0"));
+            d.Edit(4)->setText(QStringLiteral("0"));
+            d.TryAccept();
+        });
+        EXPECT_EQ(GeoModelAddOccurrencePointDlg(model, *plan, {400, 500, 60, 0, 0, 0}, goOn, nullptr), 1);
+    }
+    ASSERT_TRUE(model.Compute());
+    EXPECT_EQ(codeAt(400, 500, 30), bottom) << "the interface rose to the new contact";
+    EXPECT_EQ(codeAt(400, 500, 90), top);
+    EXPECT_EQ(codeAt(900, 500, 30), top) << "far from it the interface stays where it was";
 }
