@@ -3,6 +3,8 @@
 #include "geomodel/CGeoModelDoc.h"
 #include "geomodel/dialogs/GeoModelDialogs.h"
 #include "geomodel/view2d/CGeoModelTabView.h"
+#include "geomodel/view2d/GeoModelViewDialogs.h"
+#include "libs/strata/CCallBackFunc.h"
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "map/view/MapViewOverlays.h"
@@ -20,7 +22,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringList>
@@ -31,6 +35,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace zr::geomodel {
@@ -93,7 +98,12 @@ CGeoModelView::CGeoModelView(QWidget* parent) : ZrView(parent)
     UpdateCursor();
 }
 
-CGeoModelView::~CGeoModelView() = default;
+CGeoModelView::~CGeoModelView()
+{
+    // The library's refresh callback must not reach a view that is gone.
+    if (GeoModelRefreshView() == this)
+        SetGeoModelRefreshView(nullptr);
+}
 
 CGeoModelDoc* CGeoModelView::GetGeoDoc() const { return qobject_cast<CGeoModelDoc*>(GetDocument()); }
 
@@ -128,8 +138,27 @@ void CGeoModelView::Redraw(bool rebuild)
 
 void CGeoModelView::SetEditMode(int mode)
 {
+    switch (mode) {
+    case kEditNone:
+    case kEditAddFeaturePoints:
+        break;
+    case kEditRectSelect:
+    case kEditPolygonSelect:
+    case kEditAddOccurrence:
+    case kEditAddBoundary:
+        // The points of another mode's shape mean nothing in this one.
+        if (mode != m_editMode && !m_points.empty())
+            m_points.clear();
+        break;
+    default:
+        return;
+    }
+    // A polygon left open in another mode is not taken up again.
+    if (mode != m_editMode)
+        m_polygonClosed = true;
     m_editMode = mode;
     SetNavMode(kNavNone);
+    Redraw(true);
 }
 
 void CGeoModelView::MarkModified()
@@ -244,8 +273,24 @@ bool CGeoModelView::OnCommand(int id)
     case kCmdGeoFinish:
         OnFinish();
         return true;
+    case kCmdGeoEditData:
+        OnEditData();
+        return true;
+    case kCmdGeoDeleteData:
+        OnDeleteData();
+        return true;
+    case kCmdGeoLayerShowSet:
+    case kCmdGeoLayerProperty:
+    case kCmdGeoHideOccurrence:
+    case kCmdGeoHideFeature:
+        OnLayerCommand(id);
+        return true;
     default:
         break;
+    }
+    if (id >= kCmdGeoEditModeFirst && id <= kCmdGeoEditModeLast) {
+        SetEditMode(m_editMode == id ? kEditNone : id);
+        return true;
     }
     if (id >= kCmdGeoNavFirst && id <= kCmdGeoNavLast) {
         if (id == kCmdGeoNavReset)
@@ -274,10 +319,31 @@ bool CGeoModelView::OnUpdateCommand(int id, ZrCommandState& state)
         state.checked = m_navMode == kNavDragZoom;
         return true;
     case kCmdGeoFinish:
-        state.enabled = m_inputState == kInputPolyline;
+        state.enabled = m_inputState != kInputNone || (m_editMode == kEditPolygonSelect && !m_polygonClosed) ||
+                        m_editMode == kEditAddBoundary;
+        return true;
+    case kCmdGeoEditData:
+        state.enabled = m_layer && EditDataOffered();
+        return true;
+    case kCmdGeoDeleteData:
+        state.enabled = m_layer && (!m_features.empty() || !m_occurrences.empty());
+        return true;
+    case kCmdGeoLayerShowSet:
+    case kCmdGeoLayerProperty:
+        state.enabled = m_layer != nullptr;
+        return true;
+    case kCmdGeoHideOccurrence:
+    case kCmdGeoHideFeature:
+        state.enabled = m_layer != nullptr;
+        state.checkable = true;
+        state.checked = m_layer && (id == kCmdGeoHideOccurrence ? m_layer->IsHideOccurrence() : m_layer->IsHideFeature());
         return true;
     default:
         break;
+    }
+    if (id >= kCmdGeoEditModeFirst && id <= kCmdGeoEditModeLast) {
+        state.enabled = true;
+        return true;
     }
     if (id >= kCmdGeoNavFirst && id <= kCmdGeoNavLast) {
         state.enabled = true;
@@ -286,14 +352,55 @@ bool CGeoModelView::OnUpdateCommand(int id, ZrCommandState& state)
     return false;
 }
 
-void CGeoModelView::OnFinish() { m_inputState = kInputNone; }
+void CGeoModelView::DispatchCommand(int id)
+{
+    if (OnCommand(id))
+        return;
+    if (CGeoModelDoc* doc = GetGeoDoc())
+        doc->OnCommand(id);
+}
 
 void CGeoModelView::FillContextMenu(QMenu& menu)
 {
-    if (m_inputState != kInputPolyline)
+    if (!m_layer)
         return;
-    QAction* finish = menu.addAction(zr::IsEnglish() ? QStringLiteral("Finish") : QStringLiteral("完成"));
-    connect(finish, &QAction::triggered, this, [this] { OnCommand(kCmdGeoFinish); });
+    const bool en = zr::IsEnglish();
+    const auto add = [&](int id, const char* english, const char* chinese) {
+        QAction* action = menu.addAction(en ? QString::fromUtf8(english) : QString::fromUtf8(chinese));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { DispatchCommand(id); });
+        return action;
+    };
+    if (m_inputState != kInputNone || (m_editMode == kEditPolygonSelect && !m_polygonClosed) ||
+        m_editMode == kEditAddBoundary) {
+        add(kCmdGeoFinish, "Finish", "完成");
+        return;
+    }
+    if (!m_features.empty() || !m_occurrences.empty()) {
+        if (EditDataOffered())
+            add(kCmdGeoEditData, "Edit Data", "编辑数据");
+        add(kCmdGeoDeleteData, "Delete Data", "删除数据");
+        menu.addSeparator();
+    }
+    add(kCmdGeoResetView, "Reset View", "复位视图");
+    add(kCmdGeoPan, "Pan", "平移");
+    add(kCmdGeoDragZoom, "Drag for Zoom", "拉框放大");
+    menu.addSeparator();
+    add(kCmdGeoImage, "Add Image", "添加图片");
+    add(kCmdGeoGrid, "Add Grid", "添加网格");
+    if (m_layer->kind == strata::kLayerPlan) {
+        add(kCmdGeoPlane, "Create Plane", "创建平面");
+        add(kCmdGeoSection, "Create Section", "创建剖面");
+    }
+    menu.addSeparator();
+    add(kCmdGeoLayerShowSet, "Layer Display Settings", "图层显示设置");
+    add(kCmdGeoLayerProperty, "Layer Properties", "图层属性");
+    QAction* hideOcc = add(kCmdGeoHideOccurrence, "Hide Occurrence", "隐藏产状");
+    hideOcc->setCheckable(true);
+    hideOcc->setChecked(m_layer->IsHideOccurrence());
+    QAction* hideFeat = add(kCmdGeoHideFeature, "Hide Feature Points", "隐藏特征点");
+    hideFeat->setCheckable(true);
+    hideFeat->setChecked(m_layer->IsHideFeature());
 }
 
 // ---- scroll bars ----
@@ -429,8 +536,35 @@ void CGeoModelView::MousePress(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     m_viewport->setFocus(Qt::MouseFocusReason);
     m_buttonDown = true;
+    m_moving = false;
     m_anchor = m_last = p;
-    if (m_navMode == kNavNone && m_inputState == kInputPolyline) {
+    if (m_navMode != kNavNone)
+        return;
+    if (m_inputState == kInputPolyline) {
+        m_points.push_back(m_layer->ClientToModel(p));
+        m_hasLast = true;
+        Redraw(false);
+        return;
+    }
+    const bool selected = !m_features.empty() || !m_occurrences.empty();
+    const bool mayDrag = m_editMode == kEditNone || m_editMode == kEditRectSelect ||
+                         (m_editMode == kEditPolygonSelect && m_polygonClosed);
+    if (mayDrag && selected && m_layer->CheckMovePoint(p, m_features, m_occurrences)) {
+        m_moving = true;
+        m_dragOffset = QPoint();
+        Redraw(false);
+        return;
+    }
+    if (m_editMode == kEditRectSelect) {
+        m_points.clear();
+        m_points.push_back(m_layer->ClientToModel(p));
+        m_hasLast = false;
+        Redraw(false);
+    } else if (m_editMode == kEditPolygonSelect) {
+        // The first press after a closed polygon starts a new one.
+        if (m_polygonClosed)
+            m_points.clear();
+        m_polygonClosed = false;
         m_points.push_back(m_layer->ClientToModel(p));
         m_hasLast = true;
         Redraw(false);
@@ -450,10 +584,22 @@ void CGeoModelView::MouseMove(QMouseEvent* e)
         const QRect before = QRect(m_anchor, m_last).normalized().adjusted(-2, -2, 2, 2);
         m_last = p;
         m_viewport->update(before.united(QRect(m_anchor, m_last).normalized().adjusted(-2, -2, 2, 2)));
-    } else if (m_inputState == kInputPolyline) {
-        // Only the rubber line's old and new places are painted again.
+    } else if (m_navMode == kNavNone && m_inputState == kInputNone && m_moving && left) {
+        m_last = p;
+        if (p - m_anchor != m_dragOffset) {
+            m_dragOffset = p - m_anchor;
+            m_viewport->update();
+        }
+    } else if (m_navMode == kNavNone) {
+        // Rubber bands from the last input point to the cursor: only their
+        // old and new places are painted again.
         QRect dirty;
-        if (!m_points.empty()) {
+        const bool line = (m_inputState == kInputPolyline && !m_points.empty()) ||
+                          (m_inputState == kInputNone && m_editMode == kEditPolygonSelect && !m_polygonClosed &&
+                           !m_points.empty()) ||
+                          (m_inputState == kInputNone && m_editMode == kEditAddOccurrence && m_points.size() == 1);
+        const bool rect = m_inputState == kInputNone && m_editMode == kEditRectSelect && m_points.size() == 1 && left;
+        if (line || rect) {
             const QPoint from = m_layer->ModelToClient(m_points.back());
             dirty = QRect(from, m_last).normalized().united(QRect(from, p).normalized()).adjusted(-2, -2, 2, 2);
         }
@@ -504,16 +650,41 @@ void CGeoModelView::MouseRelease(QMouseEvent* e)
         } else {
             m_viewport->update();
         }
+    } else if (m_navMode == kNavNone && m_inputState == kInputNone) {
+        ReleaseEdit(p);
+        return;
     }
     m_last = p;
 }
 
 void CGeoModelView::KeyPress(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && m_inputState == kInputPolyline && !m_points.empty()) {
-        m_points.pop_back();
+    if (e->key() == Qt::Key_Delete) {
+        OnDeleteData();
+        return;
+    }
+    if (e->key() != Qt::Key_Escape)
+        return;
+    if (m_moving) {
+        // The drag is given up: the points stay where they were, and the
+        // release that follows is not taken for a click.
+        m_moving = false;
+        m_buttonDown = false;
+        m_dragOffset = QPoint();
+        QPointer<CGeoModelView> self(this);
+        ResetDocEditMode();
+        if (!self)
+            return;
         Redraw(false);
     }
+    if (m_points.empty())
+        return;
+    m_points.pop_back();
+    if (!m_points.empty() && m_layer)
+        m_last = m_layer->ModelToClient(m_points.back());
+    if (m_editMode == kEditPolygonSelect && m_points.empty())
+        m_polygonClosed = true;
+    Redraw(false);
 }
 
 void CGeoModelView::UpdateAxisMarks(QPoint p)
@@ -642,15 +813,20 @@ void CGeoModelView::PaintView(QPainter& painter)
 
 void CGeoModelView::PaintOverlays(QPainter& painter)
 {
-    if (m_inputState != kInputPolyline || !m_layer)
+    if (!m_layer)
         return;
-    QPolygon line;
-    for (const strata::Point3d& p : m_points)
-        line << m_layer->ModelToClient(p);
-    if (line.size() > 1)
-        MapViewRubberPolyline(painter, line);
-    if (!line.isEmpty() && m_hasLast)
-        MapViewRubberLine(painter, QLine(line.back(), m_last));
+    PaintSelection(painter);
+    PaintEditShapes(painter);
+    if (m_inputState == kInputPolyline) {
+        QPolygon line;
+        for (const strata::Point3d& p : m_points)
+            line << m_layer->ModelToClient(p);
+        if (line.size() > 1)
+            MapViewRubberPolyline(painter, line);
+        if (!line.isEmpty() && m_hasLast)
+            MapViewRubberLine(painter, QLine(line.back(), m_last));
+    }
+    PaintDialogPoints(painter);
 }
 
 // ---- events ----
@@ -682,6 +858,10 @@ bool CGeoModelView::eventFilter(QObject* watched, QEvent* event)
             return true;
         case QEvent::MouseButtonRelease:
             MouseRelease(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonDblClick:
+            emit viewActivated(this);
+            MouseDoubleClick(static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::Wheel:
             Wheel(static_cast<QWheelEvent*>(event));
@@ -758,7 +938,8 @@ bool CGeoModelPlanView::OnUpdateCommand(int id, ZrCommandState& state)
 
 int CGeoModelPlanView::RunAddSectionDialog(const std::vector<QPointF>& planPoints, const QRect& sectionTabRect)
 {
-    return GeoModelAddSectionDlg(*m_model, planPoints, sectionTabRect, this);
+    // The document's dialog set: "Create Section" and "Finish" answer alike.
+    return CGeoModelDoc::Dialogs().addSection(*m_model, planPoints, sectionTabRect, this);
 }
 
 void CGeoModelPlanView::CompleteSectionLine()
@@ -790,6 +971,9 @@ void CGeoModelPlanView::CompleteSectionLine()
         ClearSectionLine();
         Redraw(true);
     } else if (answer == 1) {
+        // A new section is a change of the file, as from the document's
+        // own "Create Section".
+        m_model->MarkModified();
         if (sections)
             sections->SyncTabs(*m_model);
         strata::C2DGMLayer* active = m_model->Get2DLayerByID(m_model->Get2DSectionActive());
@@ -857,16 +1041,591 @@ void CGeoModelSecView::OnCursorModelPoint(const strata::Point3d& p)
         plan->SetSectionCursor(p);
 }
 
-// ---- editing (to be built) ----
+// ---- editing ----
 
-void CGeoModelView::SelectStrataFeatures(const QString&) {}
-void CGeoModelView::SelectStrataOccurrences(const QString&) {}
-void CGeoModelView::ClearSelection(int) {}
-void CGeoModelView::OnEditData() {}
-void CGeoModelView::OnDeleteData() {}
-void CGeoModelView::OnLayerCommand(int) {}
-void SetGeoModelRefreshView(CGeoModelView*) {}
-CGeoModelView* GeoModelRefreshView() { return nullptr; }
-void GeoModelViewRefreshCallback(bool) {}
+namespace geoview {
+
+// The view registered for the library's refresh callback (null: none).
+CGeoModelView*& RegisteredRefreshView()
+{
+    static CGeoModelView* view = nullptr;
+    return view;
+}
+
+const QColor kHighlight(0x00, 0xFF, 0xFF);
+const QColor kShapeColour(0x2D, 0x2D, 0x2D);
+
+const strata::Point3d* FeaturePointOf(const strata::C2DGMLayer& layer, const strata::SingleFeature& f)
+{
+    const auto it = layer.strataData.find(f.stratum);
+    if (it == layer.strataData.end() || f.line < 0 || std::size_t(f.line) >= it->second.featureLines.size())
+        return nullptr;
+    const std::vector<strata::Point3d>& line = it->second.featureLines[std::size_t(f.line)];
+    if (f.index < 0 || std::size_t(f.index) >= line.size())
+        return nullptr;
+    return &line[std::size_t(f.index)];
+}
+
+const strata::GMPoint5d* OccurrenceOf(const strata::C2DGMLayer& layer, const strata::SingleOccurrence& o)
+{
+    const auto it = layer.strataData.find(o.stratum);
+    if (it == layer.strataData.end() || o.index < 0 || std::size_t(o.index) >= it->second.occurrences.size())
+        return nullptr;
+    return &it->second.occurrences[std::size_t(o.index)];
+}
+
+// The feature symbol: a square of `size` pixels around the origin.
+QPainterPath FeatureSymbol(double size)
+{
+    QPainterPath path;
+    path.addRect(QRectF(-size / 2, -size / 2, size, size));
+    return path;
+}
+
+// The occurrence symbol before its rotation: a strike line with a dip tick
+// pointing up (north on a plan), as the layer draws occurrences.
+QPainterPath OccurrenceSymbol(double size)
+{
+    const double len = size * 1.5;
+    QPainterPath path;
+    path.moveTo(-len, 0);
+    path.lineTo(len, 0);
+    path.moveTo(0, 0);
+    path.lineTo(0, -len * 0.6);
+    return path;
+}
+
+// Plans turn the symbol by the dip direction, sections by the dip.
+double OccurrenceRotation(const strata::C2DGMLayer& layer, const strata::GMPoint5d& d)
+{
+    const double a = layer.kind == strata::kLayerPlan ? d.dipDirection : d.dip;
+    return std::isfinite(a) ? a : 0.0;
+}
+
+void DrawSymbolAt(QPainter& painter, const QPointF& at, double rotation, const QPainterPath& path, const QPen& pen,
+                  const QBrush& brush)
+{
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+        return;
+    painter.save();
+    painter.translate(at);
+    if (rotation != 0)
+        painter.rotate(rotation);
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+// The first angle of a new occurrence: on a plan the drawn line runs along
+// the strike, so the dip direction lies a quarter turn clockwise from it.
+double OccurrenceDirection(const strata::C2DGMLayer& layer, double angle)
+{
+    if (layer.kind != strata::kLayerPlan)
+        return angle;
+    double a = std::fmod(angle + 90.0, 360.0);
+    if (a < 0)
+        a += 360.0;
+    return a >= 360.0 ? 0.0 : a;
+}
+
+} // namespace geoview
+
+void SetGeoModelRefreshView(CGeoModelView* view) { geoview::RegisteredRefreshView() = view; }
+
+CGeoModelView* GeoModelRefreshView() { return geoview::RegisteredRefreshView(); }
+
+void GeoModelViewRefreshCallback(bool rebuild)
+{
+    CGeoModelView* view = geoview::RegisteredRefreshView();
+    if (!view)
+        return;
+    // A pending rebuild is never dropped by a request for a plain repaint.
+    view->Redraw(rebuild);
+    view->Viewport()->repaint();
+}
+
+int CGeoModelView::RunPointDialog(const std::function<int()>& run)
+{
+    SetGeoModelRefreshView(this);
+    strata::EnableViewRefresh(GeoModelViewRefreshCallback);
+    const int result = run();
+    strata::DisableViewRefresh();
+    // This view may have gone while the dialog was open (it unregistered
+    // itself then).
+    SetGeoModelRefreshView(nullptr);
+    return result;
+}
+
+void CGeoModelView::RedrawAllViews()
+{
+    if (CGeoModelDoc* doc = GetGeoDoc())
+        doc->RedrawViews();
+    // A view outside the shown window's active ones redraws itself.
+    Redraw(true);
+}
+
+void CGeoModelView::AfterDataChange()
+{
+    if (m_model && m_layer)
+        m_model->Set2DLayerTreeCtrl(m_layer);
+    RedrawAllViews();
+}
+
+void CGeoModelView::ResetDocEditMode()
+{
+    QPointer<CGeoModelView> self(this);
+    if (CGeoModelDoc* doc = GetGeoDoc())
+        doc->SetEditMode(kEditNone);
+    // A view outside the document's tab views follows too.
+    if (self && m_editMode != kEditNone)
+        SetEditMode(kEditNone);
+}
+
+void CGeoModelView::SelectStrataFeatures(const QString& stratum)
+{
+    m_features.clear();
+    m_occurrences.clear();
+    if (m_layer)
+        m_layer->FindStrataFeature(stratum, m_features);
+}
+
+void CGeoModelView::SelectStrataOccurrences(const QString& stratum)
+{
+    m_features.clear();
+    m_occurrences.clear();
+    if (m_layer)
+        m_layer->FindStrataOccurrence(stratum, m_occurrences);
+}
+
+void CGeoModelView::ClearSelection(int which)
+{
+    if (which == 0 || which == 1)
+        m_features.clear();
+    if (which == 0 || which == 2)
+        m_occurrences.clear();
+}
+
+bool CGeoModelView::EditDataOffered() const
+{
+    const std::size_t total = m_features.size() + m_occurrences.size();
+    if (total == 1)
+        return true;
+    if (!m_occurrences.empty() || m_features.size() < 2 || !m_layer)
+        return false;
+    const strata::SingleFeature& first = m_features.front();
+    const auto it = m_layer->strataData.find(first.stratum);
+    if (it == m_layer->strataData.end() || first.line < 0 ||
+        std::size_t(first.line) >= it->second.featureLines.size())
+        return false;
+    const std::size_t count = it->second.featureLines[std::size_t(first.line)].size();
+    if (m_features.size() != count)
+        return false;
+    // Every point of that one line, each once.
+    std::vector<char> seen(count, 0);
+    for (const strata::SingleFeature& f : m_features) {
+        if (f.stratum != first.stratum || f.line != first.line || f.index < 0 || std::size_t(f.index) >= count ||
+            seen[std::size_t(f.index)])
+            return false;
+        seen[std::size_t(f.index)] = 1;
+    }
+    return true;
+}
+
+void CGeoModelView::OnEditData()
+{
+    if (!m_layer || !m_model)
+        return;
+    const GeoModelViewDialogs dialogs = GetGeoModelViewDialogs();
+    strata::ZrGeoModelBase& model = *m_model;
+    strata::C2DGMLayer& layer = *m_layer;
+    std::function<int()> run;
+    // Entries that name no point any more (the data changed elsewhere) open
+    // no dialog.
+    if (m_features.size() == 1) {
+        const strata::SingleFeature f = m_features.front();
+        if (geoview::FeaturePointOf(layer, f))
+            run = [&, f] { return dialogs.editFeaturePoint(model, layer, f.stratum, f.line, f.index, this); };
+    } else if (m_occurrences.size() != 1) {
+        if (!m_features.empty()) {
+            const strata::SingleFeature f = m_features.front();
+            if (geoview::FeaturePointOf(layer, f))
+                run = [&, f] { return dialogs.editMultiFeaturePoint(model, layer, f.stratum, f.line, f.index, this); };
+        }
+    } else {
+        const strata::SingleOccurrence o = m_occurrences.front();
+        if (geoview::OccurrenceOf(layer, o))
+            run = [&, o] { return dialogs.editOccurrence(model, layer, o.stratum, o.index, this); };
+    }
+    if (run) {
+        QPointer<CGeoModelView> self(this);
+        const int result = RunPointDialog(run);
+        if (!self || !m_layer || !m_model)
+            return;
+        if (result != 1) {
+            Redraw(false);
+            return;
+        }
+        m_model->MarkModified();
+    }
+    ClearSelection(0);
+    AfterDataChange();
+}
+
+void CGeoModelView::OnDeleteData()
+{
+    if (!m_layer)
+        return;
+    // The library refreshes the layer's tree branch and marks the model
+    // changed when it deleted anything.
+    m_layer->DeletePoint(m_features, m_occurrences, true);
+    ClearSelection(0);
+    RedrawAllViews();
+}
+
+void CGeoModelView::OnLayerCommand(int id)
+{
+    if (!m_layer)
+        return;
+    const GeoModelViewDialogs dialogs = GetGeoModelViewDialogs();
+    strata::C2DGMLayer& layer = *m_layer;
+    QPointer<CGeoModelView> self(this);
+    switch (id) {
+    case kCmdGeoLayerShowSet:
+    case kCmdGeoLayerProperty: {
+        const int result = RunPointDialog([&] {
+            return id == kCmdGeoLayerShowSet ? dialogs.layerShowSet(layer, this) : dialogs.layerProperty(layer, this);
+        });
+        if (!self || !m_layer)
+            return;
+        if (result == 1 && m_model)
+            m_model->MarkModified();
+        break;
+    }
+    case kCmdGeoHideOccurrence:
+        layer.HideOccurrence(!layer.IsHideOccurrence());
+        // Hidden data is not edited: a selection of it would be moved or
+        // deleted unseen.
+        if (layer.IsHideOccurrence())
+            ClearSelection(2);
+        break;
+    case kCmdGeoHideFeature:
+        layer.HideFeature(!layer.IsHideFeature());
+        if (layer.IsHideFeature())
+            ClearSelection(1);
+        break;
+    default:
+        return;
+    }
+    RedrawAllViews();
+}
+
+void CGeoModelView::OnFinish()
+{
+    m_inputState = kInputNone;
+    if (!m_layer || !m_model)
+        return;
+    if (m_editMode == kEditPolygonSelect) {
+        m_polygonClosed = true;
+        // Two vertices enclose nothing: the polygon is dropped.
+        if (m_points.size() > 2) {
+            ClearSelection(0);
+            m_layer->FindMultiPoint(m_points, m_features, m_occurrences);
+        } else {
+            m_points.clear();
+        }
+        Redraw(false);
+    } else if (m_editMode == kEditAddBoundary && !m_points.empty()) {
+        const GeoModelViewDialogs dialogs = GetGeoModelViewDialogs();
+        const std::vector<strata::Point3d> points = m_points;
+        strata::ZrGeoModelBase& model = *m_model;
+        strata::C2DGMLayer& layer = *m_layer;
+        QPointer<CGeoModelView> self(this);
+        const int result =
+            RunPointDialog([&] { return dialogs.addMultiFeaturePoint(model, layer, points, this); });
+        if (!self || !m_layer || !m_model)
+            return;
+        if (result != 1) {
+            // The drawn points stay for another try.
+            Redraw(false);
+            return;
+        }
+        m_model->MarkModified();
+        m_model->Set2DLayerTreeCtrl(m_layer);
+        m_points.clear();
+        ResetDocEditMode();
+        if (self)
+            RedrawAllViews();
+    }
+}
+
+void CGeoModelView::ReleaseEdit(QPoint p)
+{
+    if (m_moving) {
+        m_moving = false;
+        const QPoint d = p - m_anchor;
+        if (!d.isNull()) {
+            m_dragOffset = d;
+            m_layer->MovePoint(d, m_features, m_occurrences, true);
+            m_dragOffset = QPoint();
+            RedrawAllViews();
+            m_last = p;
+            return;
+        }
+        // Not moved: the release is a click of the mode.
+    }
+    const GeoModelViewDialogs dialogs = GetGeoModelViewDialogs();
+    switch (m_editMode) {
+    case kEditNone:
+        ClearSelection(0);
+        if (!m_layer->FindSinglePoint(p, m_features, m_occurrences))
+            m_layer->FindMultiFeaturePoint(p, m_features);
+        Redraw(false);
+        break;
+    case kEditRectSelect:
+        if (std::abs(p.x() - m_anchor.x()) <= 3 && std::abs(p.y() - m_anchor.y()) <= 3) {
+            m_points.clear();
+            ClearSelection(0);
+            m_layer->FindSinglePoint(p, m_features, m_occurrences);
+            Redraw(false);
+        } else {
+            if (m_points.size() >= 2)
+                m_points.clear();
+            m_points.push_back(m_layer->ClientToModel(p));
+            if (m_points.size() == 2) {
+                ClearSelection(0);
+                m_layer->FindMultiPoint(m_points[0], m_points[1], m_features, m_occurrences);
+            }
+            Redraw(false);
+        }
+        m_anchor = p;
+        break;
+    case kEditAddFeaturePoints: {
+        const strata::Point3d at = m_layer->ClientToModel(p);
+        bool goOn = true;
+        strata::ZrGeoModelBase& model = *m_model;
+        strata::C2DGMLayer& layer = *m_layer;
+        QPointer<CGeoModelView> self(this);
+        const int result = RunPointDialog([&] { return dialogs.addFeaturePoint(model, layer, at, goOn, this); });
+        if (!self || !m_layer || !m_model)
+            return;
+        if (result != 1) {
+            Redraw(false);
+            break;
+        }
+        m_model->MarkModified();
+        if (!goOn) {
+            ResetDocEditMode();
+            if (!self)
+                return;
+        }
+        AfterDataChange();
+        break;
+    }
+    case kEditAddOccurrence:
+        AddOccurrenceAt(p);
+        return;
+    case kEditAddBoundary:
+        m_anchor = p;
+        m_points.push_back(m_layer->ClientToModel(p));
+        Redraw(false);
+        break;
+    default:
+        break;
+    }
+    m_last = p;
+}
+
+void CGeoModelView::AddOccurrenceAt(QPoint p)
+{
+    m_anchor = m_last = p;
+    m_points.push_back(m_layer->ClientToModel(p));
+    if (m_points.size() < 2) {
+        Redraw(false);
+        return;
+    }
+    const strata::Point3d p0 = m_points[0], p1 = m_points[1];
+    m_points.clear();
+    strata::GMPoint5d occurrence;
+    occurrence.x = p0.x;
+    occurrence.y = p0.y;
+    occurrence.z = p0.z;
+    occurrence.dipDirection = geoview::OccurrenceDirection(*m_layer, m_layer->GetDirectionAngle(p0, p1));
+    occurrence.dip = m_layer->GetInclinationAngle(p0, p1);
+    // Drawn on a view the bed is taken upright; the dialog can mark it
+    // overturned.
+    occurrence.flag = 0;
+    const GeoModelViewDialogs dialogs = GetGeoModelViewDialogs();
+    bool goOn = true;
+    strata::ZrGeoModelBase& model = *m_model;
+    strata::C2DGMLayer& layer = *m_layer;
+    QPointer<CGeoModelView> self(this);
+    const int result = RunPointDialog([&] { return dialogs.addOccurrence(model, layer, occurrence, goOn, this); });
+    if (!self || !m_layer || !m_model)
+        return;
+    if (result != 1) {
+        Redraw(false);
+        return;
+    }
+    m_model->MarkModified();
+    if (!goOn) {
+        ResetDocEditMode();
+        if (!self)
+            return;
+    }
+    AfterDataChange();
+}
+
+void CGeoModelView::MouseDoubleClick(QMouseEvent* e)
+{
+    if (!m_layer || e->button() != Qt::LeftButton || m_inputState != kInputNone || m_navMode != kNavNone)
+        return;
+    const QPoint p = e->position().toPoint();
+    if (m_editMode == kEditNone || m_editMode == kEditRectSelect || m_editMode == kEditPolygonSelect) {
+        ClearSelection(0);
+        bool found = m_layer->FindSinglePoint(p, m_features, m_occurrences);
+        if (!found) {
+            m_layer->FindMultiFeaturePoint(p, m_features);
+            found = !m_features.empty();
+        }
+        if (found) {
+            OnEditData();
+            return;
+        }
+        Redraw(false);
+    }
+    if (m_layer->kind != strata::kLayerPlan || !m_model)
+        return;
+    // The nearest section trace within 5 pixels (the first of equal ones).
+    strata::C2DGMLayer* nearest = nullptr;
+    double best = 5.0;
+    for (int i = 0; i < m_model->Get2DLayerCount(); ++i) {
+        strata::C2DGMLayer* section = m_model->Get2DLayer(i);
+        if (!section || section->kind != strata::kLayerSection)
+            continue;
+        const double d = m_layer->PointToXYPixelDistance(p, *section);
+        if (d <= best && (!nearest || d < best)) {
+            best = d;
+            nearest = section;
+        }
+    }
+    if (nearest) {
+        if (CGeoModelDoc* doc = GetGeoDoc())
+            doc->ShowLayer(nearest);
+    }
+}
+
+// ---- overlays ----
+
+void CGeoModelView::PaintSelection(QPainter& painter)
+{
+    if (m_features.empty() && m_occurrences.empty())
+        return;
+    const strata::C2DGMLayer& layer = *m_layer;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // While dragged the selection follows the cursor.
+    if (m_moving && m_buttonDown)
+        painter.translate(m_dragOffset);
+    const double size = layer.symbolSize + 1;
+    const QPen symbolPen(geoview::kHighlight, 2);
+    const QPen haloPen(geoview::kHighlight, 2);
+    // Segments between consecutive selected points of one line.
+    for (std::size_t i = 1; i < m_features.size(); ++i) {
+        const strata::SingleFeature& a = m_features[i - 1];
+        const strata::SingleFeature& b = m_features[i];
+        if (a.stratum != b.stratum || a.line != b.line || std::abs(qint64(a.index) - qint64(b.index)) != 1)
+            continue;
+        const strata::Point3d* pa = geoview::FeaturePointOf(layer, a);
+        const strata::Point3d* pb = geoview::FeaturePointOf(layer, b);
+        if (!pa || !pb)
+            continue;
+        const QLineF segment(layer.ModelToClientF(*pa), layer.ModelToClientF(*pb));
+        if (!std::isfinite(segment.x1() + segment.y1() + segment.x2() + segment.y2()))
+            continue;
+        const strata::StrataParam* param = m_model ? m_model->GetStrata(a.stratum) : nullptr;
+        const std::uint32_t c = param ? param->colour : 0;
+        painter.setPen(haloPen);
+        painter.drawLine(segment);
+        painter.setPen(QPen(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)), 1));
+        painter.drawLine(segment);
+    }
+    const QPainterPath feature = geoview::FeatureSymbol(size);
+    for (const strata::SingleFeature& f : m_features)
+        if (const strata::Point3d* p = geoview::FeaturePointOf(layer, f))
+            geoview::DrawSymbolAt(painter, layer.ModelToClientF(*p), 0, feature, symbolPen, Qt::NoBrush);
+    const QPainterPath occurrence = geoview::OccurrenceSymbol(size);
+    for (const strata::SingleOccurrence& o : m_occurrences)
+        if (const strata::GMPoint5d* d = geoview::OccurrenceOf(layer, o))
+            geoview::DrawSymbolAt(painter, layer.ModelToClientF({d->x, d->y, d->z}),
+                                  geoview::OccurrenceRotation(layer, *d), occurrence, symbolPen, Qt::NoBrush);
+    painter.restore();
+}
+
+void CGeoModelView::PaintEditShapes(QPainter& painter)
+{
+    if (m_inputState != kInputNone)
+        return;
+    const strata::C2DGMLayer& layer = *m_layer;
+    QPolygonF shape;
+    for (const strata::Point3d& p : m_points)
+        shape << layer.ModelToClientF(p);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPen shapePen(geoview::kShapeColour, 1);
+    painter.setPen(shapePen);
+    painter.setBrush(Qt::NoBrush);
+    if (m_editMode == kEditRectSelect) {
+        if (shape.size() == 2)
+            painter.drawRect(QRectF(shape[0], shape[1]).normalized());
+        else if (shape.size() == 1 && m_buttonDown && m_hasLast)
+            MapViewRubberRect(painter, QRect(shape[0].toPoint(), m_last).normalized());
+    } else if (m_editMode == kEditPolygonSelect && !shape.isEmpty()) {
+        if (shape.size() > 1)
+            painter.drawPolyline(shape);
+        if (shape.size() > 2 && m_polygonClosed)
+            painter.drawLine(shape.back(), shape.front());
+        if (!m_polygonClosed && m_hasLast)
+            MapViewRubberLine(painter, QLine(shape.back().toPoint(), m_last));
+    } else if (m_editMode == kEditAddOccurrence && shape.size() == 1 && m_hasLast) {
+        MapViewRubberLine(painter, QLine(shape[0].toPoint(), m_last));
+    } else if (m_editMode == kEditAddBoundary && !shape.isEmpty()) {
+        if (shape.size() > 1)
+            painter.drawPolyline(shape);
+        const QPainterPath symbol = geoview::FeatureSymbol(layer.symbolSize);
+        const QPen outline(QColor(0x14, 0x14, 0x14), 1);
+        for (const QPointF& at : shape)
+            geoview::DrawSymbolAt(painter, at, 0, symbol, outline, QColor(0xFF, 0x00, 0x00));
+    }
+    painter.restore();
+}
+
+void CGeoModelView::PaintDialogPoints(QPainter& painter)
+{
+    if (!strata::IsViewRefreshEnabled())
+        return;
+    const strata::GMDialogEditPoints& edit = strata::DialogEditPoints();
+    const strata::C2DGMLayer& layer = *m_layer;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPen outline(QColor(0xC0, 0xC0, 0xC0), 2);
+    const QColor red(0xFF, 0x00, 0x00);
+    const QPainterPath feature = geoview::FeatureSymbol(layer.symbolSize);
+    const QPainterPath occurrence = geoview::OccurrenceSymbol(layer.symbolSize);
+    for (const strata::Point3d& p : edit.features)
+        geoview::DrawSymbolAt(painter, layer.ModelToClientF(p), 0, feature, outline, red);
+    for (const strata::GMPoint5d& d : edit.occurrences)
+        geoview::DrawSymbolAt(painter, layer.ModelToClientF({d.x, d.y, d.z}), geoview::OccurrenceRotation(layer, d),
+                              occurrence, outline, Qt::NoBrush);
+    if (edit.showCurFeature)
+        geoview::DrawSymbolAt(painter, layer.ModelToClientF(edit.curFeature), 0, feature, outline, Qt::white);
+    if (edit.showCurOccurrence) {
+        const strata::GMPoint5d& d = edit.curOccurrence;
+        geoview::DrawSymbolAt(painter, layer.ModelToClientF({d.x, d.y, d.z}), geoview::OccurrenceRotation(layer, d),
+                              occurrence, QPen(red, 2), Qt::NoBrush);
+    }
+    painter.restore();
+}
+
 
 } // namespace zr::geomodel

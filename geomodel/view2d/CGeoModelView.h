@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QKeyEvent;
@@ -56,6 +57,10 @@ inline constexpr int kCmdGeoHideFeature = 16388;
 inline constexpr int kCmdGeoNavFirst = 4096;
 inline constexpr int kCmdGeoNavLast = 4128;
 inline constexpr int kCmdGeoNavReset = 4097;
+// Edit-mode ids without menu or button: each sets its mode (0x2000 when it
+// already is the mode).
+inline constexpr int kCmdGeoEditModeFirst = 8192;
+inline constexpr int kCmdGeoEditModeLast = 8224;
 
 // How long a burst of wheel notches waits before its one zoom.
 inline constexpr int kGeoWheelCommitMs = 400;
@@ -128,6 +133,17 @@ public:
     void OnEditData();
     void OnDeleteData();
     void OnLayerCommand(int id);
+    // "Edit Data" is offered for one point in all, or for every point of one
+    // feature line (no occurrence with them).
+    bool EditDataOffered() const;
+    // Runs a command of the context menu: the view's own, else the
+    // document's.
+    void DispatchCommand(int id);
+    // Selected points being dragged, and by how much (client pixels).
+    bool IsMoving() const { return m_moving; }
+    QPoint DragOffset() const { return m_dragOffset; }
+    // False while a selection polygon is being drawn.
+    bool PolygonClosed() const { return m_polygonClosed; }
 
 signals:
     // For pane 2 of the main window's status bar (text and tip).
@@ -147,6 +163,14 @@ protected:
     virtual void OnCursorModelPoint(const strata::Point3d& p);
 
     void MarkModified();
+    // Runs a point or layer dialog with this view registered for the
+    // library's refresh callback; the registration ends with the dialog.
+    int RunPointDialog(const std::function<int()>& run);
+    // After the layer's data changed: its tree branch and every view.
+    void AfterDataChange();
+    // The document's edit mode (and so every view's) back to No Operation.
+    void ResetDocEditMode();
+    void RedrawAllViews();
     void SetNavMode(int mode);
     void UpdateCursor();
 
@@ -160,11 +184,20 @@ protected:
     std::vector<strata::Point3d> m_points;
     std::vector<strata::SingleFeature> m_features;
     std::vector<strata::SingleOccurrence> m_occurrences;
+    bool m_moving = false;
+    QPoint m_dragOffset;
+    bool m_polygonClosed = true;
 
 private:
     void MousePress(QMouseEvent* e);
     void MouseMove(QMouseEvent* e);
     void MouseRelease(QMouseEvent* e);
+    void MouseDoubleClick(QMouseEvent* e);
+    void ReleaseEdit(QPoint p);
+    void AddOccurrenceAt(QPoint p);
+    void PaintSelection(QPainter& painter);
+    void PaintEditShapes(QPainter& painter);
+    void PaintDialogPoints(QPainter& painter);
     void Wheel(QWheelEvent* e);
     void KeyPress(QKeyEvent* e);
     void PaintShifted(QPainter& painter, QPoint shift);

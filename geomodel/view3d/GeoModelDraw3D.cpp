@@ -36,9 +36,12 @@ void Gm3dPush(std::vector<float>& out, double x, double y, double z)
     out.push_back(static_cast<float>(z));
 }
 
-void Gm3dBuildInterfaces(const GeoModelResult& result, const Point3d& anchor, GeoModel3DGeometry& g)
+void Gm3dBuildInterfaces(const GeoModelResult& result, const std::vector<QString>& hidden, const Point3d& anchor,
+                         GeoModel3DGeometry& g)
 {
     for (const scene3d::StrataInterface& face : result.interfaces) {
+        if (std::binary_search(hidden.begin(), hidden.end(), face.name))
+            continue;
         GeoModel3DMesh mesh;
         mesh.colour = face.colour;
         const std::size_t n = face.vertices.size() / 3 * 3;
@@ -254,7 +257,10 @@ GeoModel3DSource MakeGeoModel3DSource(const strata::ZrGeoModelBase& model)
     src.generation = model.Generation();
     const strata::GM3DDisplayParam& d = *model.GetDisplayParam();
     src.flags.interfaces = d.showInterfaces;
-    src.flags.block = d.showBlock;
+    // A block deleted from the tree stays off until the next compute, even
+    // when the display settings ask for it.
+    src.flags.block = d.showBlock && model.Is3DLayerListed(strata::kTreeBlock);
+    src.flags.hiddenInterfaces.assign(model.HiddenInterfaces().begin(), model.HiddenInterfaces().end());
     src.flags.planes = d.showPlanes;
     src.flags.planeOpacity = d.planeOpacity;
     if (d.showPlanes) {
@@ -281,7 +287,7 @@ GeoModel3DGeometry BuildGeoModel3DGeometry(const GeoModel3DSource& source, GeoMo
         return g;
     if (parts.opaque) {
         if (source.flags.interfaces)
-            Gm3dBuildInterfaces(*source.result, g.anchor, g);
+            Gm3dBuildInterfaces(*source.result, source.flags.hiddenInterfaces, g.anchor, g);
         if (source.flags.block) {
             bool built = false;
             try {
@@ -410,7 +416,8 @@ void GeoModel3DDrawCache::ReleasePlanes()
 
 GeoModel3DDrawCache::OpaqueKey GeoModel3DDrawCache::OpaqueKeyOf(const GeoModel3DSource& source)
 {
-    return {source.generation, source.flags.interfaces, source.flags.block, source.box};
+    return {source.generation, source.flags.interfaces, source.flags.block, source.box,
+            source.flags.hiddenInterfaces};
 }
 
 GeoModel3DDrawCache::PlaneKey GeoModel3DDrawCache::PlaneKeyOf(const GeoModel3DSource& source)

@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,8 @@ struct GeoModel3DDrawFlags {
     bool block = false;
     bool planes = true;
     double planeOpacity = 0.6;
+    // Interfaces left out by name (sorted), as the model tree hides them.
+    std::vector<QString> hiddenInterfaces;
     bool operator==(const GeoModel3DDrawFlags&) const = default;
 };
 
@@ -122,6 +125,7 @@ private:
         bool interfaces = false;
         bool block = false;
         strata::Box3D box;
+        std::vector<QString> hiddenInterfaces;
         bool operator==(const OpaqueKey&) const = default;
     };
     struct PlaneKey {

@@ -302,4 +302,47 @@ TEST(GeoModel3DDraw, NothingWithoutAResultOrWithPlanesOff)
     EXPECT_TRUE(BuildGeoModel3DGeometry(src).planes.empty());
 }
 
+// A model computed by a stand-in kernel that answers MakeResult().
+class Gm3dDrawStandInModel : public zr::strata::ZrGeoModelBase {
+protected:
+    bool RunKernel(const zr::strata::GeoKernelInput&, GeoModelResult& out, QString*,
+                   const zr::strata::GeoProgress&) override
+    {
+        out = MakeResult();
+        return true;
+    }
+};
+
+TEST(GeoModel3DDraw, HiddenInterfacesAndADeletedBlockAreLeftOut)
+{
+    const GeoModelResult result = MakeResult();
+    GeoModel3DSource src;
+    src.box = kBox;
+    src.result = &result;
+    src.flags.planes = false;
+    src.flags.hiddenInterfaces = {QStringLiteral("Sandstone")};
+    EXPECT_EQ(BuildGeoModel3DGeometry(src).interfaces.size(), 1u);
+    src.flags.hiddenInterfaces = {QStringLiteral("Shale")};
+    EXPECT_TRUE(BuildGeoModel3DGeometry(src).interfaces.empty());
+
+    // What the model tree hides reaches the 3-D source.
+    Gm3dDrawStandInModel m;
+    m.Set3DBox(kBox);
+    ASSERT_TRUE(m.Compute());
+    m.GetDisplayParam()->showBlock = true;
+    GeoModel3DSource shown = MakeGeoModel3DSource(m);
+    EXPECT_TRUE(shown.flags.block);
+    EXPECT_TRUE(shown.flags.hiddenInterfaces.empty());
+    m.SetInterfaceVisible(QStringLiteral("Shale"), false);
+    EXPECT_EQ(MakeGeoModel3DSource(m).flags.hiddenInterfaces, std::vector<QString>{QStringLiteral("Shale")});
+    ASSERT_TRUE(m.Delete3DLayer(zr::strata::kTreeBlock));
+    EXPECT_FALSE(MakeGeoModel3DSource(m).flags.block);
+    // Turned on again in the display settings, a deleted block stays off
+    // until the next compute.
+    m.GetDisplayParam()->showBlock = true;
+    EXPECT_FALSE(MakeGeoModel3DSource(m).flags.block);
+    ASSERT_TRUE(m.Compute());
+    EXPECT_TRUE(MakeGeoModel3DSource(m).flags.block);
+}
+
 } // namespace

@@ -571,8 +571,9 @@ void C2DGMLayer::drawStrataData(QPainter& painter)
         painter.setBrush(colour);
         // Line by line, its symbols over it: the buffers stay the size of one
         // line, however many points the layer holds.
+        const bool featuresShown = FeaturesShown(data), occurrencesShown = OccurrencesShown(data);
         for (const auto& points : data.featureLines) {
-            if (m_hideFeatures || data.hideFeatures)
+            if (!featuresShown)
                 break;
             line.resize(points.size());
             symbols.resize(points.size());
@@ -594,7 +595,7 @@ void C2DGMLayer::drawStrataData(QPainter& painter)
         ticks.clear();
         const double len = symbolSize * 1.5;
         for (const GMPoint5d& d : data.occurrences) {
-            if (m_hideOccurrences || data.hideOccurrences)
+            if (!occurrencesShown)
                 break;
             const QPointF at = ModelToClientF({d.x, d.y, d.z});
             if (kind == kLayerPlan) {
@@ -834,9 +835,8 @@ const GMLayerHitIndex& C2DGMLayer::hitIndex() const
         shape.push_back(data.featureLines.size());
         shape.push_back(points);
         shape.push_back(data.occurrences.size());
-        shape.push_back((data.hideFeatures ? 1u : 0u) | (data.hideOccurrences ? 2u : 0u));
+        shape.push_back((FeaturesShown(data) ? 1u : 0u) | (OccurrencesShown(data) ? 2u : 0u));
     }
-    shape.push_back((m_hideFeatures ? 1u : 0u) | (m_hideOccurrences ? 2u : 0u));
     if (!m_hit)
         m_hit = std::make_unique<HitCache>();
     HitCache& h = *m_hit;
@@ -858,11 +858,11 @@ const GMLayerHitIndex& C2DGMLayer::hitIndex() const
             e.stratum = k, e.line = line, e.index = index;
             entries.push_back(e);
         };
-        if (!m_hideFeatures && !data.hideFeatures)
+        if (FeaturesShown(data))
             for (std::size_t l = 0; l < data.featureLines.size(); ++l)
                 for (std::size_t i = 0; i < data.featureLines[l].size(); ++i)
                     add(data.featureLines[l][i], int(l), int(i));
-        if (!m_hideOccurrences && !data.hideOccurrences)
+        if (OccurrencesShown(data))
             for (std::size_t i = 0; i < data.occurrences.size(); ++i) {
                 const GMPoint5d& o = data.occurrences[i];
                 add({o.x, o.y, o.z}, -1, int(i));
@@ -886,18 +886,41 @@ void C2DGMLayer::DataChanged()
     m_model->InputsChanged();
 }
 
-void C2DGMLayer::HideFeature(bool hide)
+bool C2DGMLayer::FeaturesShown(const GMStrataData& data) const
 {
-    m_hideFeatures = hide;
+    return !m_hideFeatures && strataVisible && data.visible && !data.hideFeatures;
+}
+
+bool C2DGMLayer::OccurrencesShown(const GMStrataData& data) const
+{
+    return !m_hideOccurrences && strataVisible && data.visible && !data.hideOccurrences;
+}
+
+void C2DGMLayer::DisplayChanged()
+{
+    ++m_displayGeneration;
     if (m_hit)
         m_hit->valid = false;
 }
 
+// The layer's own hide flags are kept in the model file: a change is a
+// change of the model, though not of its inputs.
+void C2DGMLayer::HideFeature(bool hide)
+{
+    if (m_hideFeatures == hide)
+        return;
+    m_hideFeatures = hide;
+    DisplayChanged();
+    m_model->MarkModified();
+}
+
 void C2DGMLayer::HideOccurrence(bool hide)
 {
+    if (m_hideOccurrences == hide)
+        return;
     m_hideOccurrences = hide;
-    if (m_hit)
-        m_hit->valid = false;
+    DisplayChanged();
+    m_model->MarkModified();
 }
 
 bool C2DGMLayer::FindSinglePoint(const QPoint& p, std::vector<SingleFeature>& features,
@@ -1040,14 +1063,14 @@ bool C2DGMLayer::CheckMovePoint(const QPoint& p, const std::vector<SingleFeature
     };
     for (const SingleFeature& f : features) {
         const auto it = strataData.find(f.stratum);
-        if (m_hideFeatures || it == strataData.end() || it->second.hideFeatures)
+        if (it == strataData.end() || !FeaturesShown(it->second))
             continue;
         if (const Point3d* m = GmFeatureAt(strataData, f); m && near(*m))
             return true;
     }
     for (const SingleOccurrence& o : occurrences) {
         const auto it = strataData.find(o.stratum);
-        if (m_hideOccurrences || it == strataData.end() || it->second.hideOccurrences)
+        if (it == strataData.end() || !OccurrencesShown(it->second))
             continue;
         if (const GMPoint5d* m = GmOccurrenceAt(strataData, o); m && near({m->x, m->y, m->z}))
             return true;
@@ -1137,7 +1160,7 @@ bool C2DGMLayer::FindStrataFeature(const QString& stratum, std::vector<SingleFea
 {
     features.clear();
     const auto it = strataData.find(stratum);
-    if (it == strataData.end() || m_hideFeatures || it->second.hideFeatures)
+    if (it == strataData.end() || !FeaturesShown(it->second))
         return false;
     const auto& lines = it->second.featureLines;
     for (std::size_t l = 0; l < lines.size(); ++l)
@@ -1150,7 +1173,7 @@ bool C2DGMLayer::FindStrataOccurrence(const QString& stratum, std::vector<Single
 {
     occurrences.clear();
     const auto it = strataData.find(stratum);
-    if (it == strataData.end() || m_hideOccurrences || it->second.hideOccurrences)
+    if (it == strataData.end() || !OccurrencesShown(it->second))
         return false;
     for (std::size_t i = 0; i < it->second.occurrences.size(); ++i)
         occurrences.push_back({stratum, int(i)});

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <map>
 #include <memory>
@@ -55,9 +56,14 @@ struct GMDrawObject {
 struct GMStrataData {
     std::vector<std::vector<Point3d>> featureLines; // a formation boundary is one line
     std::vector<GMPoint5d> occurrences;
-    // Hidden data is neither drawn nor hit nor selected.
+    // Hidden data is neither drawn nor hit nor selected; it is measured
+    // data all the same, so the compute still takes it.
     bool hideFeatures = false;
     bool hideOccurrences = false;
+    // The stratum's item in the model tree: shown (hides both kinds of
+    // points, as above) and expanded.
+    bool visible = true;
+    bool expanded = false;
 };
 
 // True when `path` is a plain-text export of the "WMAP" vector format (read
@@ -88,6 +94,15 @@ public:
 
     std::vector<GMDrawObject> objects;
     std::map<QString, GMStrataData> strataData; // key: stratum or fault name
+
+    // What the model tree shows of the layer: its item expanded; the folders
+    // of the object groups expanded (index group - 1); the strata-data
+    // folder shown (hiding it hides every stratum's points, as a stratum's
+    // own flag does) and expanded.
+    bool expanded = true;
+    bool groupExpanded[3] = {false, false, false};
+    bool strataVisible = true;
+    bool strataExpanded = true;
 
     // Line display: symbol size (pixels), line width.
     double symbolSize = 6;
@@ -198,6 +213,17 @@ public:
     // After strataData was changed from outside: drops the hit index and
     // marks the model's inputs changed.
     void DataChanged();
+    // Whether a stratum's feature points or occurrences are shown: neither
+    // the layer, nor its strata-data folder, nor the stratum, nor the points'
+    // own flag hides them.
+    bool FeaturesShown(const GMStrataData& data) const;
+    bool OccurrencesShown(const GMStrataData& data) const;
+    // After a display flag changed (an object, a folder or strata data shown
+    // or hidden): the hit index is rebuilt and the display generation bumped;
+    // the data and the model's result stay. Views that cache the layer's
+    // drawing key on the generation.
+    void DisplayChanged();
+    quint64 DisplayGeneration() const { return m_displayGeneration; }
 
 protected:
     ZrGeoModelBase* m_model;
@@ -205,11 +231,13 @@ protected:
     std::unique_ptr<Caches> m_caches;
 
 private:
+    friend class ZrGeoModelBase; // reads the hide flags from the model file
     struct HitCache;
     const GMLayerHitIndex& hitIndex() const;
     double traceAzimuthAt(double x, double y) const;
     mutable std::unique_ptr<HitCache> m_hit;
     quint64 m_dataGeneration = 0;
+    quint64 m_displayGeneration = 0;
     bool m_hideFeatures = false;
     bool m_hideOccurrences = false;
 

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -261,7 +263,10 @@ bool ZrGeoModelBase::Rename2DLayer(C2DGMLayer* layer, const QString& name)
     for (const auto& l : m_layers)
         if (l.get() != layer && l->name == trimmed)
             return false;
-    layer->name = trimmed;
+    if (layer->name != trimmed) {
+        layer->name = trimmed;
+        MarkModified();
+    }
     if (layer->treeItem)
         layer->treeItem->setText(trimmed);
     if (layer->kind == kLayerSection)
@@ -303,6 +308,8 @@ bool ZrGeoModelBase::Delete2DLayer(C2DGMLayer* layer)
     }
     if (hadData)
         InputsChanged();
+    else
+        MarkModified();
     return true;
 }
 
@@ -394,6 +401,7 @@ bool ZrGeoModelBase::Compute(QString* error, const GeoProgress& progress)
     if (!RunKernel(MakeKernelInput(), fresh, error, progress) || fresh.IsEmpty())
         return false; // refused or cancelled: the previous result stays
     m_result = std::move(fresh);
+    resultReplaced();
     ++m_generation;
     RefreshTreeCtrl();
     return true;
@@ -413,6 +421,7 @@ void ZrGeoModelBase::InputsChanged()
     MarkModified();
     const bool had = !m_result.IsEmpty();
     m_result = GeoModelResult();
+    resultReplaced();
     ++m_generation;
     if (had)
         RefreshTreeCtrl();
@@ -422,15 +431,80 @@ void ZrGeoModelBase::InputsChanged()
 
 namespace {
 
+int GmTreeImageOf(int kind)
+{
+    switch (kind) {
+    case kTreePlansRoot: return kTreeImagePlans;
+    case kTreePlan: return kTreeImagePlan;
+    case kTreeSectionsRoot: return kTreeImageSections;
+    case kTreeSection: return kTreeImageSection;
+    case kTreePictures:
+    case kTreePicture: return kTreeImagePictures;
+    case kTreeGrids:
+    case kTreeGrid: return kTreeImageGrids;
+    case kTreeVectors:
+    case kTreeVector: return kTreeImageVectors;
+    case kTreeStrataData: return kTreeImageStrataData;
+    case kTreeStratumData: return kTreeImageStratum;
+    case kTreeOccurrences: return kTreeImageOccurrences;
+    case kTreeFeaturePoints: return kTreeImageFeaturePoints;
+    default: return kTreeImage3DLayers;
+    }
+}
+
 QStandardItem* GmTreeItem(const QString& text, int kind, C2DGMLayer* layer = nullptr, const QVariant& object = {})
 {
     auto* item = new QStandardItem(text);
     item->setEditable(false);
     item->setData(kind, kTreeKindRole);
     item->setData(QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(layer)), kTreeLayerRole);
+    item->setData(GmTreeImageOf(kind), kTreeImageRole);
     if (object.isValid())
         item->setData(object, kTreeObjectRole);
     return item;
+}
+
+void GmTreeCheck(QStandardItem* item, bool checked)
+{
+    item->setCheckable(true);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// The drawing-object group of a folder or object kind, else 0.
+int GmTreeGroupOf(int kind)
+{
+    switch (kind) {
+    case kTreePictures:
+    case kTreePicture: return kObjectPicture;
+    case kTreeGrids:
+    case kTreeGrid: return kObjectGrid;
+    case kTreeVectors:
+    case kTreeVector: return kObjectVector;
+    default: return 0;
+    }
+}
+
+bool GmTreeIsObject(int kind) { return kind == kTreePicture || kind == kTreeGrid || kind == kTreeVector; }
+
+// Kinds of other item sources the tree shares its codes with: a plan layer
+// offered without "Delete", further drawing objects, further roots and
+// their layers. This model makes none of them.
+constexpr int kTreeOtherPlan = 1000, kTreeOtherObject = 1100, kTreeOtherObject2 = 1600;
+constexpr int kTreeOtherRoot5 = 5000, kTreeOtherRoot6 = 6000, kTreeOther3DLayer = 6100;
+
+bool GmTreeCheckRefused(int kind)
+{
+    switch (kind) {
+    case kTreeOtherPlan:
+    case kTreePlansRoot:
+    case kTreePlan:
+    case kTreeSectionsRoot:
+    case kTreeSection:
+    case kTree3DRoot:
+    case kTreeOtherRoot5:
+    case kTreeOtherRoot6: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -442,6 +516,18 @@ void ZrGeoModelBase::SetTreeCtrl(QStandardItemModel* tree)
     for (const auto& l : m_layers)
         l->treeItem = nullptr;
     m_tree = tree;
+}
+
+C2DGMLayer* ZrGeoModelBase::itemLayer(const QStandardItem& item) const
+{
+    // Compared as numbers: the item may outlive the layer it names.
+    const quintptr wanted = item.data(kTreeLayerRole).value<quintptr>();
+    if (wanted == 0)
+        return nullptr;
+    for (const auto& l : m_layers)
+        if (reinterpret_cast<quintptr>(l.get()) == wanted)
+            return l.get();
+    return nullptr;
 }
 
 void ZrGeoModelBase::appendLayerItem(QStandardItem* parent, C2DGMLayer* layer)
@@ -470,18 +556,45 @@ void ZrGeoModelBase::RefreshTreeCtrl()
 
     QStandardItem* layers3d = GmTreeItem(GmText("3D Layers", "三维图层"), kTree3DRoot);
     root->appendRow(layers3d);
-    if (!m_result.IsEmpty()) {
-        QStandardItem* faces = GmTreeItem(GmText("Interfaces", "地层界面"), kTreeInterfaces);
-        faces->setCheckable(true);
-        faces->setCheckState(m_display.showInterfaces ? Qt::Checked : Qt::Unchecked);
-        layers3d->appendRow(faces);
-        for (size_t i = 0; i < m_result.interfaces.size(); ++i)
-            faces->appendRow(GmTreeItem(m_result.interfaces[i].name, kTreeInterface, nullptr, int(i)));
-        QStandardItem* block = GmTreeItem(GmText("Lithology Block", "岩性块体"), kTreeBlock);
-        block->setCheckable(true);
-        block->setCheckState(m_display.showBlock ? Qt::Checked : Qt::Unchecked);
-        layers3d->appendRow(block);
+    fill3DLayerItems(layers3d);
+}
+
+void ZrGeoModelBase::fill3DLayerItems(QStandardItem* root)
+{
+    if (Is3DLayerListed(kTreeInterfaces)) {
+        QStandardItem* faces = GmTreeItem(Get3DLayerName(kTreeInterfaces), kTreeInterfaces);
+        faces->setEditable(true);
+        GmTreeCheck(faces, m_display.showInterfaces);
+        faces->setData(m_interfacesExpanded, kTreeExpandedRole);
+        root->appendRow(faces);
+        for (const scene3d::StrataInterface& face : m_result.interfaces) {
+            QStandardItem* item = GmTreeItem(face.name, kTreeInterface, nullptr, face.name);
+            GmTreeCheck(item, IsInterfaceVisible(face.name));
+            faces->appendRow(item);
+        }
     }
+    if (Is3DLayerListed(kTreeBlock)) {
+        QStandardItem* block = GmTreeItem(Get3DLayerName(kTreeBlock), kTreeBlock);
+        block->setEditable(true);
+        GmTreeCheck(block, m_display.showBlock);
+        block->setData(m_blockExpanded, kTreeExpandedRole);
+        root->appendRow(block);
+    }
+}
+
+void ZrGeoModelBase::refresh3DLayerItems()
+{
+    if (!m_tree)
+        return;
+    for (int r = 0; r < m_tree->rowCount(); ++r) {
+        QStandardItem* item = m_tree->item(r);
+        if (item && item->data(kTreeKindRole).toInt() == kTree3DRoot) {
+            item->removeRows(0, item->rowCount());
+            fill3DLayerItems(item);
+            return;
+        }
+    }
+    RefreshTreeCtrl();
 }
 
 void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
@@ -491,6 +604,7 @@ void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
     QStandardItem* item = layer->treeItem;
     item->removeRows(0, item->rowCount());
     item->setText(layer->name);
+    item->setData(layer->expanded, kTreeExpandedRole);
 
     struct Group {
         int group, kind, objectKind;
@@ -503,20 +617,25 @@ void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
     };
     for (const Group& g : groups) {
         QStandardItem* folder = GmTreeItem(GmText(g.english, g.chinese), g.kind, layer);
+        folder->setData(layer->groupExpanded[g.group - 1], kTreeExpandedRole);
         item->appendRow(folder);
+        bool allShown = true; // an empty group too
         for (size_t i = 0; i < layer->objects.size(); ++i) {
             const GMDrawObject& o = layer->objects[i];
             if (o.group != g.group)
                 continue;
             QStandardItem* obj = GmTreeItem(o.name, g.objectKind, layer, int(i));
             obj->setEditable(true);
-            obj->setCheckable(true);
-            obj->setCheckState(o.visible ? Qt::Checked : Qt::Unchecked);
+            GmTreeCheck(obj, o.visible);
             folder->appendRow(obj);
+            allShown = allShown && o.visible;
         }
+        GmTreeCheck(folder, allShown);
     }
 
     QStandardItem* data = GmTreeItem(GmText("Strata Data", "地层数据"), kTreeStrataData, layer);
+    GmTreeCheck(data, layer->strataVisible);
+    data->setData(layer->strataExpanded, kTreeExpandedRole);
     item->appendRow(data);
     // Column entries first, in column order; data under names the column no
     // longer has follow, so that nothing measured is hidden.
@@ -531,32 +650,377 @@ void ZrGeoModelBase::Set2DLayerTreeCtrl(C2DGMLayer* layer)
     for (const QString& name : names) {
         const GMStrataData& d = layer->strataData.at(name);
         QStandardItem* stratum = GmTreeItem(name, kTreeStratumData, layer, name);
+        GmTreeCheck(stratum, d.visible);
+        stratum->setData(d.expanded, kTreeExpandedRole);
         data->appendRow(stratum);
-        stratum->appendRow(GmTreeItem(GmText("Occurrences", "产状") + QStringLiteral(" (%1)").arg(d.occurrences.size()),
-                                      kTreeOccurrences, layer, name));
+        QStandardItem* occurrences = GmTreeItem(
+            GmText("Occurrences", "产状") + QStringLiteral(" (%1)").arg(d.occurrences.size()), kTreeOccurrences, layer,
+            name);
+        GmTreeCheck(occurrences, !d.hideOccurrences);
+        stratum->appendRow(occurrences);
         size_t points = 0;
         for (const auto& line : d.featureLines)
             points += line.size();
-        stratum->appendRow(GmTreeItem(GmText("Feature Points", "特征点") + QStringLiteral(" (%1)").arg(points),
-                                      kTreeFeaturePoints, layer, name));
+        QStandardItem* features = GmTreeItem(GmText("Feature Points", "特征点") + QStringLiteral(" (%1)").arg(points),
+                                             kTreeFeaturePoints, layer, name);
+        GmTreeCheck(features, !d.hideFeatures);
+        stratum->appendRow(features);
     }
 }
 
-// ---- tree operations (to be built) ----------------------------------------
+// ---- tree operations --------------------------------------------------------
 
-bool ZrGeoModelBase::DeleteGLLayer(C2DGMLayer*, int) { return false; }
-bool ZrGeoModelBase::DeleteStrataData(C2DGMLayer*, const QString&) { return false; }
-bool ZrGeoModelBase::DeleteStrataFeaturePoint(C2DGMLayer*, const QString&) { return false; }
-bool ZrGeoModelBase::DeleteStrataOccurrencePoint(C2DGMLayer*, const QString&) { return false; }
-void ZrGeoModelBase::SetGLAllShow(C2DGMLayer*, int, bool) {}
-void ZrGeoModelBase::SetGLAllExpand(C2DGMLayer*, int, bool) {}
-bool ZrGeoModelBase::Rename3DLayer(int, const QString&) { return false; }
-bool ZrGeoModelBase::Delete3DLayer(int) { return false; }
-GeoTreeCheck ZrGeoModelBase::ApplyTreeCheck(const QStandardItem&, bool) { return GeoTreeCheck::Ignored; }
-void ZrGeoModelBase::ApplyTreeExpanded(const QStandardItem&, bool) {}
-bool ZrGeoModelBase::CanRenameTreeItem(const QStandardItem&) const { return false; }
-bool ZrGeoModelBase::ApplyTreeRename(const QStandardItem&, const QString&) { return false; }
-bool ZrGeoModelBase::DeleteTreeItem(const QStandardItem&) { return false; }
+void ZrGeoModelBase::layerDisplayChanged(C2DGMLayer* layer)
+{
+    layer->DisplayChanged();
+    MarkModified();
+    Set2DLayerTreeCtrl(layer);
+}
+
+void ZrGeoModelBase::resultReplaced()
+{
+    m_interfacesDeleted = false;
+    m_blockDeleted = false;
+}
+
+bool ZrGeoModelBase::DeleteGLLayer(C2DGMLayer* layer, int objectIndex)
+{
+    if (Get2DLayerID(layer) < 0 || objectIndex < 0 || size_t(objectIndex) >= layer->objects.size())
+        return false;
+    layer->objects.erase(layer->objects.begin() + objectIndex);
+    layerDisplayChanged(layer);
+    return true;
+}
+
+bool ZrGeoModelBase::DeleteStrataData(C2DGMLayer* layer, const QString& stratum)
+{
+    if (Get2DLayerID(layer) < 0)
+        return false;
+    const auto it = layer->strataData.find(stratum);
+    if (it == layer->strataData.end())
+        return false;
+    const bool hadPoints = !it->second.featureLines.empty() || !it->second.occurrences.empty();
+    layer->strataData.erase(it);
+    if (hadPoints) {
+        layer->DataChanged(); // marks the model modified
+        Set2DLayerTreeCtrl(layer);
+    } else {
+        layerDisplayChanged(layer);
+    }
+    return true;
+}
+
+bool ZrGeoModelBase::DeleteStrataFeaturePoint(C2DGMLayer* layer, const QString& stratum)
+{
+    if (Get2DLayerID(layer) < 0)
+        return false;
+    const auto it = layer->strataData.find(stratum);
+    if (it == layer->strataData.end() || it->second.featureLines.empty())
+        return false;
+    it->second.featureLines.clear();
+    layer->DataChanged();
+    Set2DLayerTreeCtrl(layer);
+    return true;
+}
+
+bool ZrGeoModelBase::DeleteStrataOccurrencePoint(C2DGMLayer* layer, const QString& stratum)
+{
+    if (Get2DLayerID(layer) < 0)
+        return false;
+    const auto it = layer->strataData.find(stratum);
+    if (it == layer->strataData.end() || it->second.occurrences.empty())
+        return false;
+    it->second.occurrences.clear();
+    layer->DataChanged();
+    Set2DLayerTreeCtrl(layer);
+    return true;
+}
+
+void ZrGeoModelBase::SetGLAllShow(C2DGMLayer* layer, int group, bool show)
+{
+    if (Get2DLayerID(layer) < 0 || group < kObjectPicture || group > kObjectVector)
+        return;
+    bool changed = false;
+    for (GMDrawObject& o : layer->objects)
+        if (o.group == group && o.visible != show) {
+            o.visible = show;
+            changed = true;
+        }
+    if (changed)
+        layerDisplayChanged(layer);
+    else
+        Set2DLayerTreeCtrl(layer); // the folder's box follows its objects again
+}
+
+void ZrGeoModelBase::SetGLAllExpand(C2DGMLayer* layer, int group, bool expand)
+{
+    if (Get2DLayerID(layer) < 0 || group < kObjectPicture || group > kObjectVector)
+        return;
+    bool& flag = layer->groupExpanded[group - 1];
+    if (flag == expand)
+        return;
+    flag = expand;
+    MarkModified();
+}
+
+QString ZrGeoModelBase::Get3DLayerName(int kind) const
+{
+    if (kind == kTreeInterfaces)
+        return m_interfacesName.isEmpty() ? GmText("Interfaces", "地层界面") : m_interfacesName;
+    if (kind == kTreeBlock)
+        return m_blockName.isEmpty() ? GmText("Lithology Block", "岩性块体") : m_blockName;
+    return {};
+}
+
+bool ZrGeoModelBase::Is3DLayerListed(int kind) const
+{
+    if (!IsComputed())
+        return false;
+    if (kind == kTreeInterfaces)
+        return !m_interfacesDeleted;
+    if (kind == kTreeBlock)
+        return !m_blockDeleted;
+    return false;
+}
+
+bool ZrGeoModelBase::Is3DLayerExpanded(int kind) const
+{
+    return kind == kTreeInterfaces ? m_interfacesExpanded : kind == kTreeBlock ? m_blockExpanded : false;
+}
+
+void ZrGeoModelBase::SetInterfaceVisible(const QString& name, bool visible)
+{
+    const bool changed = visible ? m_hiddenInterfaces.erase(name) > 0 : m_hiddenInterfaces.insert(name).second;
+    if (!changed)
+        return;
+    MarkModified();
+    refresh3DLayerItems();
+}
+
+bool ZrGeoModelBase::Rename3DLayer(int kind, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if ((kind != kTreeInterfaces && kind != kTreeBlock) || trimmed.isEmpty())
+        return false;
+    QString& stored = kind == kTreeInterfaces ? m_interfacesName : m_blockName;
+    if (stored != trimmed) {
+        stored = trimmed;
+        MarkModified();
+    }
+    refresh3DLayerItems();
+    return true;
+}
+
+bool ZrGeoModelBase::Delete3DLayer(int kind)
+{
+    if (!Is3DLayerListed(kind))
+        return false;
+    if (kind == kTreeInterfaces) {
+        // The meshes only: the codes and fields stay, and with them the
+        // lithology the plans and sections show.
+        m_result.interfaces.clear();
+        m_interfacesDeleted = true;
+        ++m_generation; // the 3-D view uploads what is left
+    } else {
+        m_display.showBlock = false;
+        m_blockDeleted = true;
+    }
+    MarkModified();
+    refresh3DLayerItems();
+    return true;
+}
+
+GeoTreeCheck ZrGeoModelBase::ApplyTreeCheck(const QStandardItem& item, bool checked)
+{
+    const QVariant kindData = item.data(kTreeKindRole);
+    if (!kindData.isValid())
+        return GeoTreeCheck::Ignored;
+    const int kind = kindData.toInt();
+    if (GmTreeCheckRefused(kind))
+        return GeoTreeCheck::Refused;
+
+    // The 3-D layers (only the 3-D view repaints).
+    if (kind == kTreeInterfaces || kind == kTreeBlock) {
+        bool& shown = kind == kTreeInterfaces ? m_display.showInterfaces : m_display.showBlock;
+        if (shown != checked) {
+            shown = checked;
+            MarkModified();
+        }
+        refresh3DLayerItems();
+        return GeoTreeCheck::Changed3D;
+    }
+    if (kind == kTreeInterface) {
+        const QVariant name = item.data(kTreeObjectRole);
+        if (!name.isValid())
+            return GeoTreeCheck::Ignored;
+        SetInterfaceVisible(name.toString(), checked);
+        return GeoTreeCheck::Changed3D;
+    }
+
+    // The 2-D kinds: their layer must still be one of the model's.
+    C2DGMLayer* layer = itemLayer(item);
+    if (!layer)
+        return GeoTreeCheck::Ignored;
+    bool changed = false;
+    const auto set = [&changed](bool& flag, bool value) {
+        changed = changed || flag != value;
+        flag = value;
+    };
+    if (const int group = GmTreeGroupOf(kind); group != 0 && !GmTreeIsObject(kind)) {
+        SetGLAllShow(layer, group, checked);
+        return GeoTreeCheck::Changed2D;
+    }
+    if (GmTreeIsObject(kind)) {
+        bool ok = false;
+        const int index = item.data(kTreeObjectRole).toInt(&ok);
+        if (!ok || index < 0 || size_t(index) >= layer->objects.size() ||
+            layer->objects[size_t(index)].group != GmTreeGroupOf(kind))
+            return GeoTreeCheck::Ignored;
+        set(layer->objects[size_t(index)].visible, checked);
+    } else if (kind == kTreeStrataData) {
+        set(layer->strataVisible, checked);
+    } else if (kind == kTreeStratumData || kind == kTreeOccurrences || kind == kTreeFeaturePoints) {
+        const auto it = layer->strataData.find(item.data(kTreeObjectRole).toString());
+        if (it == layer->strataData.end())
+            return GeoTreeCheck::Ignored;
+        GMStrataData& d = it->second;
+        if (kind == kTreeStratumData) {
+            set(d.visible, checked);
+        } else {
+            set(kind == kTreeOccurrences ? d.hideOccurrences : d.hideFeatures, !checked);
+        }
+    } else {
+        return GeoTreeCheck::Ignored;
+    }
+    if (changed)
+        layerDisplayChanged(layer);
+    else
+        Set2DLayerTreeCtrl(layer);
+    return GeoTreeCheck::Changed2D;
+}
+
+void ZrGeoModelBase::ApplyTreeExpanded(const QStandardItem& item, bool expanded)
+{
+    const int kind = item.data(kTreeKindRole).toInt();
+    // The tree already shows the state: only the model stores it, no item is
+    // rebuilt under the tree's own expand handling.
+    const auto store = [this, expanded](bool& flag) {
+        if (flag == expanded)
+            return;
+        flag = expanded;
+        MarkModified();
+    };
+    if (kind == kTreeInterfaces) {
+        store(m_interfacesExpanded);
+        return;
+    }
+    if (kind == kTreeBlock) {
+        store(m_blockExpanded);
+        return;
+    }
+    C2DGMLayer* layer = itemLayer(item);
+    if (!layer)
+        return;
+    if (kind == kTreePlan || kind == kTreeSection || kind == kTreeOtherPlan) {
+        store(layer->expanded);
+    } else if (kind == kTreePictures || kind == kTreeGrids || kind == kTreeVectors) {
+        SetGLAllExpand(layer, GmTreeGroupOf(kind), expanded);
+    } else if (kind == kTreeStrataData) {
+        store(layer->strataExpanded);
+    } else if (kind == kTreeStratumData) {
+        const auto it = layer->strataData.find(item.data(kTreeObjectRole).toString());
+        if (it != layer->strataData.end())
+            store(it->second.expanded);
+    }
+}
+
+bool ZrGeoModelBase::CanRenameTreeItem(const QStandardItem& item) const
+{
+    switch (item.data(kTreeKindRole).toInt()) {
+    case kTreeOtherPlan:
+    case kTreeOtherObject:
+    case kTreePicture:
+    case kTreeGrid:
+    case kTreeVector:
+    case kTreeOtherObject2:
+    case kTreePlan:
+    case kTreeSection:
+    case kTreeInterfaces:
+    case kTreeBlock:
+    case kTreeOther3DLayer: return true;
+    default: return false;
+    }
+}
+
+bool ZrGeoModelBase::ApplyTreeRename(const QStandardItem& item, const QString& text)
+{
+    const QString name = text.trimmed();
+    const int kind = item.data(kTreeKindRole).toInt();
+    if (name.isEmpty() || !CanRenameTreeItem(item))
+        return false;
+    if (kind == kTreeInterfaces || kind == kTreeBlock)
+        return Rename3DLayer(kind, name);
+    C2DGMLayer* layer = itemLayer(item);
+    if (!layer)
+        return false;
+    if (kind == kTreePlan || kind == kTreeSection || kind == kTreeOtherPlan)
+        return Rename2DLayer(layer, name);
+    if (!GmTreeIsObject(kind))
+        return false;
+    bool ok = false;
+    const int index = item.data(kTreeObjectRole).toInt(&ok);
+    if (!ok || index < 0 || size_t(index) >= layer->objects.size() ||
+        layer->objects[size_t(index)].group != GmTreeGroupOf(kind))
+        return false;
+    QString& stored = layer->objects[size_t(index)].name;
+    if (stored != name) {
+        stored = name;
+        MarkModified();
+    }
+    Set2DLayerTreeCtrl(layer);
+    return true;
+}
+
+bool ZrGeoModelBase::DeleteTreeItem(const QStandardItem& item)
+{
+    // Everything is read off the item first: the refill below deletes it.
+    const int kind = item.data(kTreeKindRole).toInt();
+    if (kind == kTreeInterfaces || kind == kTreeBlock)
+        return Delete3DLayer(kind);
+    C2DGMLayer* layer = itemLayer(item);
+    if (!layer)
+        return false;
+    const QVariant object = item.data(kTreeObjectRole);
+    if (GmTreeIsObject(kind)) {
+        bool ok = false;
+        const int index = object.toInt(&ok);
+        if (!ok || index < 0 || size_t(index) >= layer->objects.size() ||
+            layer->objects[size_t(index)].group != GmTreeGroupOf(kind))
+            return false;
+        return DeleteGLLayer(layer, index);
+    }
+    switch (kind) {
+    case kTreeStrataData: {
+        if (layer->strataData.empty())
+            return false;
+        bool hadPoints = false;
+        for (const auto& [name, d] : layer->strataData)
+            hadPoints = hadPoints || !d.featureLines.empty() || !d.occurrences.empty();
+        layer->strataData.clear();
+        if (hadPoints) {
+            layer->DataChanged();
+            Set2DLayerTreeCtrl(layer);
+        } else {
+            layerDisplayChanged(layer);
+        }
+        return true;
+    }
+    case kTreeStratumData: return DeleteStrataData(layer, object.toString());
+    case kTreeOccurrences: return DeleteStrataOccurrencePoint(layer, object.toString());
+    case kTreeFeaturePoints: return DeleteStrataFeaturePoint(layer, object.toString());
+    default: return false; // plans and sections go through their window
+    }
+}
 
 // ---- file -------------------------------------------------------------------
 //
@@ -580,6 +1044,9 @@ constexpr std::uint32_t kChunkLayers = GmFourCC('L', 'Y', 'R', '2');
 constexpr std::uint32_t kChunkDisplay = GmFourCC('D', 'I', 'S', 'P');
 constexpr std::uint32_t kChunkCompute = GmFourCC('C', 'O', 'M', 'P');
 constexpr std::uint32_t kChunkResult = GmFourCC('R', 'S', 'L', 'T');
+// What the model tree shows and hides. Kept apart from the layers' own
+// chunk so that a reader without it still reads the file.
+constexpr std::uint32_t kChunkTree = GmFourCC('T', 'R', 'E', 'E');
 constexpr std::uint32_t kChunkEnd = GmFourCC('E', 'N', 'D', ' ');
 constexpr std::int32_t kChunkVersion = 1;
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
@@ -737,6 +1204,22 @@ void ZrGeoModelBase::saveChunks(CArchive& ar) const
     // The result's own chunk writes an empty result too, so a model reads
     // back exactly as it was written either way.
     GmWriteChunk(ar, kChunkResult, [&](CArchive& a) { const_cast<GeoModelResult&>(m_result).Serialize(a); });
+    GmWriteChunk(ar, kChunkTree, [&](CArchive& a) {
+        a << std::int32_t(m_layers.size());
+        for (const auto& l : m_layers) {
+            a << std::int32_t(l->id) << l->expanded << l->groupExpanded[0] << l->groupExpanded[1]
+              << l->groupExpanded[2] << l->strataVisible << l->strataExpanded << l->IsHideFeature()
+              << l->IsHideOccurrence();
+            a << std::int32_t(l->strataData.size());
+            for (const auto& [name, d] : l->strataData)
+                a << name << d.visible << d.expanded << d.hideFeatures << d.hideOccurrences;
+        }
+        a << m_interfacesName << m_blockName << m_interfacesExpanded << m_blockExpanded << m_interfacesDeleted
+          << m_blockDeleted;
+        a << std::int32_t(m_hiddenInterfaces.size());
+        for (const QString& name : m_hiddenInterfaces)
+            a << name;
+    });
     ar << kChunkEnd << kChunkVersion << std::int64_t(0);
 }
 
@@ -756,6 +1239,22 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
     GeoComputeSettings compute;
     GeoModelResult result;
     std::set<std::uint32_t> seen;
+    // The tree's flags refer to layers by id, strata by name: kept as read
+    // and given to the layers once every chunk is in.
+    struct StratumFlags {
+        QString name;
+        bool visible = true, expanded = false, hideFeatures = false, hideOccurrences = false;
+    };
+    struct LayerFlags {
+        std::int32_t id = 0;
+        bool expanded = true, groupExpanded[3] = {false, false, false};
+        bool strataVisible = true, strataExpanded = true, hideFeatures = false, hideOccurrences = false;
+        std::vector<StratumFlags> strata;
+    };
+    std::vector<LayerFlags> layerFlags;
+    QString interfacesName, blockName;
+    bool interfacesExpanded = true, blockExpanded = true, interfacesDeleted = false, blockDeleted = false;
+    std::set<QString> hiddenInterfaces;
 
     for (;;) {
         std::uint32_t tag = 0;
@@ -869,6 +1368,28 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
         case kChunkResult:
             GmParsePayload(bytes, [&](CArchive& a) { result.Serialize(a); });
             break;
+        case kChunkTree:
+            GmParsePayload(bytes, [&](CArchive& a) {
+                // Least bytes: a layer's id, eight flags and its strata
+                // count; a stratum's name and four flags.
+                layerFlags.resize(size_t(a.ReadCount(kMaxCount, 4 + 8 + 4)));
+                for (LayerFlags& l : layerFlags) {
+                    a >> l.id >> l.expanded >> l.groupExpanded[0] >> l.groupExpanded[1] >> l.groupExpanded[2] >>
+                        l.strataVisible >> l.strataExpanded >> l.hideFeatures >> l.hideOccurrences;
+                    l.strata.resize(size_t(a.ReadCount(kMaxCount, 1 + 4)));
+                    for (StratumFlags& f : l.strata)
+                        a >> f.name >> f.visible >> f.expanded >> f.hideFeatures >> f.hideOccurrences;
+                }
+                a >> interfacesName >> blockName >> interfacesExpanded >> blockExpanded >> interfacesDeleted >>
+                    blockDeleted;
+                const std::int32_t hidden = a.ReadCount(kMaxCount, 1);
+                for (std::int32_t i = 0; i < hidden; ++i) {
+                    QString name;
+                    a >> name;
+                    hiddenInterfaces.insert(std::move(name));
+                }
+            });
+            break;
         default:
             break; // a chunk of this version this program does not know: skipped
         }
@@ -883,6 +1404,29 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
     m_series = std::move(series);
     m_strata = std::move(strata);
     m_faultOffsets = std::move(offsets);
+    // Flags of layers or strata the file does not hold are passed over.
+    for (const LayerFlags& f : layerFlags) {
+        const auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l->id == f.id; });
+        if (it == layers.end())
+            continue;
+        C2DGMLayer& l = **it;
+        l.expanded = f.expanded;
+        std::copy(std::begin(f.groupExpanded), std::end(f.groupExpanded), std::begin(l.groupExpanded));
+        l.strataVisible = f.strataVisible;
+        l.strataExpanded = f.strataExpanded;
+        // Set as read: loading is no change of the model.
+        l.m_hideFeatures = f.hideFeatures;
+        l.m_hideOccurrences = f.hideOccurrences;
+        for (const StratumFlags& s : f.strata) {
+            const auto d = l.strataData.find(s.name);
+            if (d == l.strataData.end())
+                continue;
+            d->second.visible = s.visible;
+            d->second.expanded = s.expanded;
+            d->second.hideFeatures = s.hideFeatures;
+            d->second.hideOccurrences = s.hideOccurrences;
+        }
+    }
     m_layers = std::move(layers);
     m_nextLayerId = nextId;
     m_activePlan = activePlan;
@@ -892,6 +1436,14 @@ void ZrGeoModelBase::loadChunks(CArchive& ar)
     m_display.settingsDialog = dialog;
     m_compute = compute;
     m_result = std::move(result);
+    m_interfacesName = std::move(interfacesName);
+    m_blockName = std::move(blockName);
+    m_interfacesExpanded = interfacesExpanded;
+    m_blockExpanded = blockExpanded;
+    // Deleted only stands for a result there is.
+    m_interfacesDeleted = interfacesDeleted && !m_result.IsEmpty();
+    m_blockDeleted = blockDeleted && !m_result.IsEmpty();
+    m_hiddenInterfaces = std::move(hiddenInterfaces);
     ++m_generation;
     RefreshTreeCtrl();
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,20 @@ inline constexpr int kTreeLayerRole = 0x0100 + 2;
 inline constexpr int kTreeObjectRole = 0x0100 + 3;
 // Whether the item is to be shown expanded (bool), as the model stores it.
 inline constexpr int kTreeExpandedRole = 0x0100 + 4;
-// Which of the tree's twelve images the item shows (int 0..11).
+// Which of the tree's twelve images the item shows (int 0..11), by kind:
+//   0 the plans' root (2000)          6 vector files (1500, 1510)
+//   1 a plan (2100)                   7 a layer's strata data (1400)
+//   2 the sections' root (3000)       8 one stratum's data (1410)
+//   3 a section (3100)                9 its occurrences (1411)
+//   4 pictures (1200, 1210)          10 its feature points (1412)
+//   5 grids (1300, 1310)             11 the 3-D layers (4000, 4100, 4110, 4200)
+// A group's folder and its objects show the same image.
+enum GeoTreeImage {
+    kTreeImagePlans = 0, kTreeImagePlan, kTreeImageSections, kTreeImageSection,
+    kTreeImagePictures, kTreeImageGrids, kTreeImageVectors,
+    kTreeImageStrataData, kTreeImageStratum, kTreeImageOccurrences, kTreeImageFeaturePoints,
+    kTreeImage3DLayers,
+};
 inline constexpr int kTreeImageRole = 0x0100 + 5;
 
 class ZrGeoModelBase {
@@ -144,7 +158,24 @@ public:
     void SetGLAllExpand(C2DGMLayer* layer, int group, bool expand);
     // The 3-D layers: kTreeInterfaces or kTreeBlock.
     bool Rename3DLayer(int kind, const QString& name); // false: empty
+    // Deleting a 3-D layer never loses what the plans and sections show:
+    // the interfaces' meshes leave the result (the cell codes stay, and so
+    // the lithology of every plane); the block is switched off in the 3-D
+    // view and left out of the tree, its codes kept. Either comes back with
+    // the next compute. False when the layer is not there.
     bool Delete3DLayer(int kind);
+    // The 3-D layer's name: the one given, else "Interfaces" or "Lithology
+    // Block" in the user's language.
+    QString Get3DLayerName(int kind) const;
+    // Whether the tree lists the 3-D layer: the model is computed and the
+    // layer was not deleted since.
+    bool Is3DLayerListed(int kind) const;
+    bool Is3DLayerExpanded(int kind) const;
+    // Interfaces are shown or hidden by name, so that a compute that makes
+    // them again keeps the choice.
+    bool IsInterfaceVisible(const QString& name) const { return m_hiddenInterfaces.count(name) == 0; }
+    void SetInterfaceVisible(const QString& name, bool visible);
+    const std::set<QString>& HiddenInterfaces() const { return m_hiddenInterfaces; }
 
     // ---- compute ----
     GeoComputeSettings& ComputeSettings() { return m_compute; }
@@ -173,13 +204,22 @@ public:
     void SetTreeCtrl(QStandardItemModel* tree);
     QStandardItemModel* GetTreeCtrl() const { return m_tree; }
     // Fills the bound tree with every item (kinds above); nothing without a
-    // tree.
+    // tree. Items carry their kind, layer and own object (a drawing object's
+    // index in its layer; a stratum's or an interface's name), the image
+    // (kTreeImageRole), the stored expanded flag where the kind has one
+    // (kTreeExpandedRole), check boxes where the kind has a shown flag (a
+    // group's box is checked when every object of it is shown), and are
+    // editable where a label edit is allowed.
     void RefreshTreeCtrl();
     void Set2DLayerTreeCtrl(C2DGMLayer* layer);
     // What the tree's events do to the model, by the item's kind: a check
     // box click (`checked` is the new state), an expand button, a label
     // edit (the text trimmed; false: refused, the label stays), and whether
     // an item's label may be edited at all. The tree widget only relays.
+    // A check, a rename and a delete refill the branch they touched, which
+    // deletes `item` (and its siblings): the caller must not use it after
+    // the call. A stored expanded flag refills nothing. Items whose layer is
+    // no longer the model's are ignored.
     GeoTreeCheck ApplyTreeCheck(const QStandardItem& item, bool checked);
     void ApplyTreeExpanded(const QStandardItem& item, bool expanded);
     bool CanRenameTreeItem(const QStandardItem& item) const;
@@ -219,6 +259,14 @@ private:
     void saveChunks(CArchive& ar) const;
     void loadChunks(CArchive& ar);
     void appendLayerItem(QStandardItem* parent, C2DGMLayer* layer);
+    void fill3DLayerItems(QStandardItem* root);
+    void refresh3DLayerItems();
+    // The item's layer when it is still one of the model's, else null.
+    C2DGMLayer* itemLayer(const QStandardItem& item) const;
+    // A shown/hidden flag of a layer changed: its drawing and hit index are
+    // redone, its branch of the tree refilled; the result stays.
+    void layerDisplayChanged(C2DGMLayer* layer);
+    void resultReplaced();
 
     Box3D m_box;
     QString m_modelPath;
@@ -234,6 +282,12 @@ private:
     GeoComputeSettings m_compute;
     GeoModelResult m_result;
     GM3DDisplayParam m_display;
+    // The 3-D layers in the tree: names given (empty: the default),
+    // expanded flags, deleted since the last compute, interfaces hidden.
+    QString m_interfacesName, m_blockName;
+    bool m_interfacesExpanded = true, m_blockExpanded = true;
+    bool m_interfacesDeleted = false, m_blockDeleted = false;
+    std::set<QString> m_hiddenInterfaces;
     QStandardItemModel* m_tree = nullptr;
     std::function<void()> m_modified;
     quint64 m_generation = 1;
