@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -130,7 +131,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* /*model*/, const QModelIndex& index) const override
     {
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            m_tree->RenameItem(index, line->text());
+            m_tree->QueueRename(index, line->text());
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -149,14 +150,14 @@ public:
                 return false;
             // Press and double click are swallowed; the release decides.
             if (event->type() == QEvent::MouseButtonRelease)
-                m_tree->OnCheckClicked(index);
+                m_tree->QueueCheckClick(index);
             return true;
         }
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key != Qt::Key_Space && key != Qt::Key_Select)
                 return false;
-            m_tree->OnCheckClicked(index);
+            m_tree->QueueCheckClick(index);
             return true;
         }
         default:
@@ -359,6 +360,8 @@ GeoTreeCheck CGeoModelTree::OnCheckClicked(const QModelIndex& index)
     QStandardItem* item = ItemAt(index);
     if (!item || !m_model)
         return GeoTreeCheck::Ignored;
+    const int kind = ItemKind(index);
+    strata::C2DGMLayer* layer = ItemLayer(index);
     const Qt::CheckState before = item->checkState();
     const bool checked = before != Qt::Checked;
     const QPersistentModelIndex held(index);
@@ -372,11 +375,43 @@ GeoTreeCheck CGeoModelTree::OnCheckClicked(const QModelIndex& index)
     }
     if (item && item->isCheckable())
         item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    if (result == GeoTreeCheck::Changed3D)
+    if (result == GeoTreeCheck::Changed3D) {
         Repaint3DView();
-    else if (result == GeoTreeCheck::Changed2D)
+    } else if (result == GeoTreeCheck::Changed2D) {
+        // Points just hidden must not stay selected: a delete would take
+        // points the user no longer sees.
+        if (GeoTreeIsStrataKind(kind) && layer)
+            if (CGeoModelView* view = FindLayerViewAndSelect(layer, false))
+                Actions().clearSelection(*view, 0);
         RedrawAllViews(true);
+    }
     return result;
+}
+
+void CGeoModelTree::QueueCheckClick(const QModelIndex& index)
+{
+    // The model refills the branch it changes, deleting the item: never
+    // while the view is still handling the click on it.
+    const QPersistentModelIndex held(index);
+    QMetaObject::invokeMethod(
+        this,
+        [this, held] {
+            if (held.isValid())
+                OnCheckClicked(held);
+        },
+        Qt::QueuedConnection);
+}
+
+void CGeoModelTree::QueueRename(const QModelIndex& index, const QString& typed)
+{
+    const QPersistentModelIndex held(index);
+    QMetaObject::invokeMethod(
+        this,
+        [this, held, typed] {
+            if (held.isValid())
+                RenameItem(held, typed);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- expansion ----
@@ -453,14 +488,14 @@ bool CGeoModelTree::RenameItem(const QModelIndex& index, const QString& typed)
     const int kind = ItemKind(index);
     strata::C2DGMLayer* layer = ItemLayer(index);
     const QPersistentModelIndex held(index);
+    // The item may be gone after the call (the model refills its branch).
     if (!Actions().rename(*m_model, *item, text))
         return false;
     if (held.isValid())
         if (QStandardItem* now = ItemAt(held); now && now->text() != text)
             now->setText(text);
     if (GeoTreeIsLayerKind(kind)) {
-        // A layer renamed by the model is still one of its layers.
-        if (layer && ItemLayer(held) == layer)
+        if (layer && m_model->Get2DLayerID(layer) >= 0)
             if (CGeoModelTabView* tabs = TabViewFor(layer->kind))
                 tabs->RenameLayerTab(layer);
         RedrawAllViews(false);
@@ -599,8 +634,6 @@ void CGeoModelTree::DeleteItem(const QModelIndex& index)
             if (CGeoModelView* view = FindLayerViewAndSelect(layer, false))
                 Actions().clearSelection(*view, which);
         }
-        if (deleted && layer && m_model->Get2DLayerID(layer) >= 0)
-            m_model->Set2DLayerTreeCtrl(layer);
     } else if (kind != kGeoTreeObject && kind != kGeoTreeFurtherPoints && kind != kGeoTreeOther3D) {
         // Drawing objects of the groups and the 3-D layers; the library
         // rebuilds the items it changed.

@@ -79,6 +79,10 @@ public:
     // A click on an item's check box (the state before the click is the
     // item's). Returns what the model made of it.
     strata::GeoTreeCheck OnCheckClicked(const QModelIndex& index);
+    // The same, after the view finished with the event (the model may
+    // delete the item it is given).
+    void QueueCheckClick(const QModelIndex& index);
+    void QueueRename(const QModelIndex& index, const QString& typed);
     // Whether the item's label may be edited.
     bool CanEditLabel(const QModelIndex& index) const;
     // Opens the label editor of an item when the model allows it.

@@ -204,6 +204,8 @@ protected:
         const QRect box = Tree()->CheckBoxRect(index);
         ASSERT_FALSE(box.isEmpty());
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        // The model is told once the view is done with the click.
+        QCoreApplication::sendPostedEvents(Tree(), QEvent::MetaCall);
     }
 
     QString TabText(const C2DGMLayer* layer) const
@@ -410,8 +412,12 @@ TEST_F(GeoModelPaneTree, ALabelEditGoesThroughTheModelAndTheTabFollows)
         ASSERT_NE(editor, nullptr) << c.typed;
         editor->setText(QString::fromUtf8(c.typed));
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        // The editor commits after its own key handling, the tree takes the
+        // text after that.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         EXPECT_EQ(calls.renames.size(), c.asked ? 1u : 0u) << c.typed;
         EXPECT_EQ(Find(strata::kTreePlan, planA)->text(), QString::fromUtf8(c.label)) << c.typed;
         EXPECT_EQ(planA->name, QString::fromUtf8(c.label)) << c.typed;
