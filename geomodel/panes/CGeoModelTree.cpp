@@ -365,7 +365,10 @@ GeoTreeCheck CGeoModelTree::OnCheckClicked(const QModelIndex& index)
     const Qt::CheckState before = item->checkState();
     const bool checked = before != Qt::Checked;
     const QPersistentModelIndex held(index);
+    // A refill moves the current item: that is no selection of the user's.
+    ++m_busy;
     const GeoTreeCheck result = Actions().check(*m_model, *item, checked);
+    --m_busy;
     // The model may have rebuilt its items meanwhile.
     item = held.isValid() ? ItemAt(held) : nullptr;
     if (result == GeoTreeCheck::Refused) {
@@ -489,7 +492,10 @@ bool CGeoModelTree::RenameItem(const QModelIndex& index, const QString& typed)
     strata::C2DGMLayer* layer = ItemLayer(index);
     const QPersistentModelIndex held(index);
     // The item may be gone after the call (the model refills its branch).
-    if (!Actions().rename(*m_model, *item, text))
+    ++m_busy;
+    const bool renamed = Actions().rename(*m_model, *item, text);
+    --m_busy;
+    if (!renamed)
         return false;
     if (held.isValid())
         if (QStandardItem* now = ItemAt(held); now && now->text() != text)

@@ -6,7 +6,9 @@
 #include "libs/strata/model/ZrGeoModelBase.h"
 #include "platform/text/ZrLanguage.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QCursor>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>

@@ -14,18 +14,24 @@
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/model/C2DGMLayer.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointF>
 #include <QSplitter>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -609,6 +615,73 @@ TEST_F(GeoModelPaneTree, TheActivePlanAndSectionItemsAreHighlighted)
     EXPECT_EQ(colourAt(planA), QColor(51, 153, 255));
     EXPECT_EQ(colourAt(section), QColor(51, 153, 255));
     EXPECT_NE(colourAt(planB), QColor(51, 153, 255));
+}
+
+// With the model's own tree operations: each of them refills the branch it
+// touched, deleting the item the tree handed over.
+TEST_F(GeoModelPaneTree, TheModelsOwnOperationsStoreChecksAndDeletesWhileTheTreeStands)
+{
+    OpenWithLayers();
+    // Roots and layers offer no box at all.
+    for (const int kind : {int(strata::kTreePlansRoot), int(strata::kTreeSectionsRoot), int(strata::kTreePlan)})
+        EXPECT_TRUE(Tree()->CheckBoxRect(Find(kind, kind == strata::kTreePlan ? planA : nullptr)->index()).isEmpty())
+            << kind;
+
+    CGeoModelTabView* tabs = window->GetPlanTabPane();
+    tabs->SelectLayerTab(planB);
+    CGeoModelView* viewB = tabs->FindLayerView(planB);
+    QCoreApplication::processEvents();
+    viewB->SelectStrataFeatures(QStringLiteral("Sand"));
+    ASSERT_FALSE(viewB->FeatureSelection().empty());
+
+    // Hiding the feature points: stored, the box follows the model, and the
+    // hidden points leave the selection; the current tab stays, though the
+    // model refilled the branch under the tree's current item.
+    tabs->SelectLayerTab(planA);
+    QCoreApplication::processEvents();
+    QStandardItem* features = Find(strata::kTreeFeaturePoints, planB);
+    ASSERT_NE(features, nullptr);
+    ASSERT_EQ(features->checkState(), Qt::Checked);
+    ClickCheckBox(features);
+    EXPECT_TRUE(planB->strataData.at(QStringLiteral("Sand")).hideFeatures);
+    EXPECT_EQ(Find(strata::kTreeFeaturePoints, planB)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(viewB->FeatureSelection().empty());
+    EXPECT_EQ(tabs->ActiveView(), tabs->FindLayerView(planA));
+    EXPECT_TRUE(tabs->ActiveView()->RebuildPending());
+    ClickCheckBox(Find(strata::kTreeFeaturePoints, planB));
+    EXPECT_FALSE(planB->strataData.at(QStringLiteral("Sand")).hideFeatures);
+
+    // Selecting the item selects the points in the layer's view.
+    tabs->SelectLayerTab(planA);
+    Tree()->setCurrentIndex(Find(strata::kTreeFeaturePoints, planB)->index());
+    EXPECT_EQ(viewB->FeatureSelection().size(), 2u);
+    EXPECT_EQ(tabs->ActiveView(), tabs->FindLayerView(planA));
+
+    // Deleting them: gone from the layer and from the view's selection; the
+    // occurrences stay.
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    Tree()->RunMenuCommand(Find(strata::kTreeFeaturePoints, planB)->index(), CGeoModelTree::kCmdDelete);
+    const auto sand = planB->strataData.find(QStringLiteral("Sand"));
+    ASSERT_NE(sand, planB->strataData.end());
+    EXPECT_TRUE(sand->second.featureLines.empty());
+    EXPECT_EQ(sand->second.occurrences.size(), 1u);
+    EXPECT_TRUE(viewB->FeatureSelection().empty());
+    EXPECT_TRUE(doc->IsModified());
+
+    // A plan renamed through its label with the model's rename.
+    const QModelIndex index = Find(strata::kTreePlan, planB)->index();
+    ASSERT_TRUE(Tree()->StartLabelEdit(index));
+    auto* editor = qobject_cast<QLineEdit*>(Tree()->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Plan A"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(planB->name, QStringLiteral("Plan B"));
+    EXPECT_TRUE(Tree()->RenameItem(Find(strata::kTreePlan, planB)->index(), QStringLiteral(" Deep ")));
+    EXPECT_EQ(planB->name, QStringLiteral("Deep"));
+    EXPECT_EQ(Find(strata::kTreePlan, planB)->text(), QStringLiteral("Deep"));
+    EXPECT_EQ(TabText(planB), QStringLiteral("Deep"));
 }
 
 TEST_F(GeoModelPaneTree, TheWholePaneDrawsInEnglishAndChinese)
