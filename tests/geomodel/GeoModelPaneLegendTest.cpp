@@ -1,6 +1,7 @@
 // The strata legend of the model pane: its groups, type texts and extent,
 // what it draws where, its "Edit" link, and a legend drawn with Chinese
 // names.
+#include "geomodel/panes/CGeoModelManager.h"
 #include "geomodel/panes/CGeoModelStrataLegend.h"
 #include "libs/strata/GeoModelTypes.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
@@ -252,6 +253,34 @@ TEST_F(GeoModelPaneLegend, ChineseNamesAreDrawn)
     EXPECT_TRUE(PaneLegendHasInk(image, QRect(0, top, x0 - 2, 30)));
     if (const QByteArray dir = qgetenv("ZR_SCREENSHOT_DIR"); !dir.isEmpty())
         image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("geomodel_legend_zh.png")));
+}
+
+TEST_F(GeoModelPaneLegend, TheLegendsRowIsAsHighAsTheLegendAThirdBeforeAnyModel)
+{
+    CGeoModelManager pane;
+    pane.resize(300, 600);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    EXPECT_EQ(pane.LegendRowHeight(), 600 / 3);
+
+    model.Strata() = {PaneLegendStratum("A", "s1"), PaneLegendStratum("B", "s2")};
+    pane.SetModel(&model);
+    const int needed = pane.Legend()->Extent().height();
+    EXPECT_GT(needed, 0);
+    EXPECT_EQ(pane.LegendRowHeight(), needed);
+    // Without a model the row keeps the last model's height, also through a
+    // resize.
+    pane.SetModel(nullptr);
+    EXPECT_EQ(pane.LegendRowHeight(), needed);
+    pane.resize(300, 500);
+    EXPECT_EQ(pane.LegendRowHeight(), needed);
+    // A longer column asks for more after the series dialog.
+    model.Strata().push_back(PaneLegendStratum("C", "s3"));
+    pane.SetModel(&model);
+    model.Strata().push_back(PaneLegendStratum("D", "s4"));
+    pane.RelayoutLegend();
+    EXPECT_EQ(pane.LegendRowHeight(), pane.Legend()->Extent().height());
+    EXPECT_GT(pane.LegendRowHeight(), needed);
 }
 
 } // namespace geomodel_pane_legend_tests
