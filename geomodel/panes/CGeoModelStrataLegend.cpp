@@ -130,6 +130,10 @@ void CGeoModelStrataLegend::Render()
     const QSize size = this->size().expandedTo(QSize(1, 1));
     if (m_buffer.size() != size)
         m_buffer = QImage(size, QImage::Format_RGB32);
+    // Points measure as on the screen the legend is shown on (an image
+    // alone would count 72 to the inch).
+    m_buffer.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    m_buffer.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     m_buffer.fill(QColor(255, 255, 255));
     if (!m_model) {
         // White, and drawn again on every paint; the extent stays as the last

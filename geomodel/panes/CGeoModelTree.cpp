@@ -56,10 +56,8 @@ constexpr int kGeoTreeLayerNoDelete = 1000;
 constexpr int kGeoTreeObject = 1100;
 constexpr int kGeoTreeFurtherPoints = 1413;
 constexpr int kGeoTreeObject2 = 1600;
-constexpr int kGeoTreeOther3DRoot = 5000;
 constexpr int kGeoTreeOther3D = 5100;
 constexpr int kGeoTreeExtra3D = 6100;
-constexpr int kGeoTreeExtra3DObject = 6110;
 
 bool GeoTreeIsLayerKind(int kind)
 {
@@ -640,9 +638,9 @@ void CGeoModelTree::DeleteItem(const QModelIndex& index)
             if (CGeoModelView* view = FindLayerViewAndSelect(layer, false))
                 Actions().clearSelection(*view, which);
         }
-    } else if (kind != kGeoTreeObject && kind != kGeoTreeFurtherPoints && kind != kGeoTreeOther3D) {
-        // Drawing objects of the groups and the 3-D layers; the library
-        // rebuilds the items it changed.
+    } else {
+        // Drawing objects and 3-D layers; what else the model cannot delete
+        // it leaves alone. It rebuilds the items it changed.
         Actions().deleteItem(*m_model, *item);
     }
     --m_busy;

@@ -684,6 +684,31 @@ TEST_F(GeoModelPaneTree, TheModelsOwnOperationsStoreChecksAndDeletesWhileTheTree
     EXPECT_EQ(TabText(planB), QStringLiteral("Deep"));
 }
 
+TEST_F(GeoModelPaneTree, DeletingADrawingObjectRemovesItFromItsLayerAndItsItem)
+{
+    OpenWithLayers();
+    strata::GMDrawObject photo;
+    photo.group = strata::kObjectPicture;
+    photo.name = QStringLiteral("air photo");
+    planA->objects.push_back(photo);
+    model->Set2DLayerTreeCtrl(planA);
+    QStandardItem* item = Find(strata::kTreePicture, planA);
+    ASSERT_NE(item, nullptr);
+    // The offered entries, then No keeps it and Yes deletes it.
+    std::vector<int> ids;
+    for (const auto& entry : Tree()->ContextMenuFor(item->index()))
+        ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<int>{CGeoModelTree::kCmdRename, CGeoModelTree::kCmdDelete}));
+    ZrUiScript::PushMessageAnswer(QMessageBox::No);
+    Tree()->RunMenuCommand(item->index(), CGeoModelTree::kCmdDelete);
+    EXPECT_EQ(planA->objects.size(), 1u);
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    Tree()->RunMenuCommand(Find(strata::kTreePicture, planA)->index(), CGeoModelTree::kCmdDelete);
+    EXPECT_TRUE(planA->objects.empty());
+    EXPECT_EQ(Find(strata::kTreePicture, planA), nullptr);
+    EXPECT_NE(Find(strata::kTreePictures, planA), nullptr);
+}
+
 TEST_F(GeoModelPaneTree, TheWholePaneDrawsInEnglishAndChinese)
 {
     for (const int language : {1, 0}) {
