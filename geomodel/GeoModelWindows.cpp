@@ -1,5 +1,6 @@
 #include "geomodel/GeoModelWindows.h"
 
+#include <QDockWidget>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "geomodel/CChildFrameGeoModel.h"
 #include "geomodel/CGeoModelDoc.h"
 #include "geomodel/dialogs/GeoModelDialogs.h"
+#include "geomodel/panes/CGeoModelManager.h"
 #include "geomodel/view2d/CGeoModelView.h"
 #include "geomodel/view3d/CGeoModel3DView.h"
 #include "geomodel/view3d/GeoModel3DSettings.h"
@@ -93,6 +95,22 @@ public:
         // Every model document binds its model to this tree.
         m_tree = new QStandardItemModel(this);
         CGeoModelDoc::SetModelTree(m_tree);
+        // The model pane: its legend and a view of this tree; the documents
+        // tell it which model the tree shows.
+        frame.SetPaneContents(kGeoModelPane, [this](QDockWidget* pane) -> QWidget* {
+            auto* manager = new CGeoModelManager(pane);
+            manager->SetTreeModel(m_tree);
+            manager->SetActiveWindowSource([main = QPointer<CMainFrame>(m_frame)]() -> CChildFrameGeoModel* {
+                return main ? CChildFrameGeoModel::From(main->ActiveChildFrame()) : nullptr;
+            });
+            CGeoModelDoc::SetShownModelListener([manager = QPointer<CGeoModelManager>(manager)](
+                                                    strata::ZrGeoModelBase* model) {
+                if (manager)
+                    manager->SetModel(model);
+            });
+            manager->SetModel(CGeoModelDoc::ShownModel());
+            return manager;
+        });
         frame.SetDocumentOpener(kProjectGeoModel, [&frame](const QString& path, int recovery) {
             return OpenGeoModelFile(frame, path, recovery);
         });
