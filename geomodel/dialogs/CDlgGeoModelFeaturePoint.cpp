@@ -82,7 +82,7 @@ CDlgGeoModelAddFeaturePoint::CDlgGeoModelAddFeaturePoint(strata::C2DGMLayer& lay
     : CZoralDialogEx(parent), m_layer(layer), m_points(points), m_single(single && !points.empty())
 {
     for (strata::Point3d& p : m_points)
-        p.z = GmStartZ(layer, p.z);
+        p = {GmClicked(p.x), GmClicked(p.y), GmClicked(GmStartZ(layer, p.z))};
     if (m_single)
         m_points.resize(1);
     setWindowTitle(m_single ? GmText("Add Feature Point", "添加特征点") : GmText("Add Formation Boundary", "添加地层界线"));

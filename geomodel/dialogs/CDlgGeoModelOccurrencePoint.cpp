@@ -57,10 +57,11 @@ CDlgGeoModelOccurrencePoint::CDlgGeoModelOccurrencePoint(strata::C2DGMLayer& lay
                                                          QWidget* parent)
     : CZoralDialogEx(parent), m_layer(layer), m_adding(true), m_occurrence(occurrence)
 {
-    m_occurrence.z = GmStartZ(layer, occurrence.z);
-    m_occurrence.dipDirection = GmNormalDirection(occurrence.dipDirection);
-    if (!std::isfinite(m_occurrence.dip))
-        m_occurrence.dip = 0;
+    m_occurrence.x = GmClicked(occurrence.x);
+    m_occurrence.y = GmClicked(occurrence.y);
+    m_occurrence.z = GmClicked(GmStartZ(layer, occurrence.z));
+    m_occurrence.dipDirection = GmNormalDirection(GmClicked(occurrence.dipDirection));
+    m_occurrence.dip = std::isfinite(occurrence.dip) ? GmClicked(occurrence.dip) : 0;
     setWindowTitle(GmText("Add Occurrence", "添加产状"));
     build(GmLastAddedStratum(), goOn);
 }

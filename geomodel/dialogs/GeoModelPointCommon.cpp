@@ -107,6 +107,13 @@ double GmStartZ(const strata::C2DGMLayer& layer, double z)
     return z;
 }
 
+double GmClicked(double value)
+{
+    if (!std::isfinite(value) || value == strata::kGeoNullZ || std::abs(value) > 1e13)
+        return value;
+    return std::round(value * 100.0) / 100.0;
+}
+
 QString& GmLastAddedStratum()
 {
     static QString last;

@@ -68,6 +68,9 @@ std::optional<QString> GmReadStratum(CZoralDialogEx& dialog, QComboBox* combo, c
 // The height a point clicked on `layer` starts at: on a plan off the
 // topography (kGeoNullZ) the plan's elevation, else the clicked one.
 double GmStartZ(const strata::C2DGMLayer& layer, double z);
+// A value that came from a click, to the centimetre (or hundredth of a
+// degree): a pixel spans far more, and the dialog shows what is stored.
+double GmClicked(double value);
 
 // The stratum the last point, dip or boundary was added to, so the next
 // add dialog starts on it.
