@@ -6,8 +6,14 @@
 // the reason on stderr). `folder` is the run's temporary folder; `small`
 // asks for a tenth of the sizes.
 #include <QString>
+#include <QStringList>
 
 namespace levelbench {
+
+// Runs gmt with `args` in `folder` (X2SYS_HOME there), standard output to
+// `output` when given; false after saying why, naming the benchmark `part`.
+bool RunX2sysGmt(const char* part, const QString& gmt, const QString& folder, const QStringList& args,
+                 const QString& output);
 
 // (a) crossovers of 100 north-south lines and 10 east-west ties of 4,000
 //     points each (tracks jittered by 5 m), written as a database and as text

@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -38,26 +36,6 @@ constexpr int kXoBenchTies = 10;
 double XoBenchField(double x, double y)
 {
     return 50000.0 + 80.0 * std::sin(x / 1700.0) * std::cos(y / 2300.0) + 1e-3 * x;
-}
-
-// Runs gmt with `args` in `folder` (X2SYS_HOME there), standard output to
-// `output` when given; false after saying why.
-bool XoBenchGmt(const QString& gmt, const QString& folder, const QStringList& args, const QString& output)
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("X2SYS_HOME"), folder);
-    p.setProcessEnvironment(env);
-    if (!output.isEmpty())
-        p.setStandardOutputFile(output);
-    p.start(gmt, args);
-    if (!p.waitForFinished(3600 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "(a): gmt %s failed: %s\n", qPrintable(args.value(0)),
-                     p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -178,12 +156,12 @@ double CrossoversVsX2sysCross(const QString& folder, bool small)
     const QString output = dir.filePath(QStringLiteral("x2sys_cross.txt"));
     QElapsedTimer peerClock;
     peerClock.start();
-    if (!XoBenchGmt(gmt, folder,
+    if (!RunX2sysGmt("(a)", gmt, folder,
                     {QStringLiteral("x2sys_init"), QStringLiteral("BENCH"), QStringLiteral("-Dxyz.fmt"),
                      QStringLiteral("-Exyz"), QStringLiteral("-Cc"), QStringLiteral("-Nd"),
                      QStringLiteral("-R-100/41000/-100/41000"), QStringLiteral("-I1000/1000")},
                     QString())
-        || !XoBenchGmt(gmt, folder, crossArgs, output))
+        || !RunX2sysGmt("(a)", gmt, folder, crossArgs, output))
         return -1.0;
     const double peerSeconds = double(peerClock.nsecsElapsed()) * 1e-9;
 

@@ -10,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -23,28 +21,6 @@
 #include "libs/processing/levelling/Levelling.h"
 
 namespace levelbench {
-
-namespace {
-
-bool LsBenchGmt(const QString& gmt, const QString& folder, const QStringList& args, const QString& output)
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("X2SYS_HOME"), folder);
-    p.setProcessEnvironment(env);
-    if (!output.isEmpty())
-        p.setStandardOutputFile(output);
-    p.start(gmt, args);
-    if (!p.waitForFinished(3600 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "(b): gmt %s failed: %s\n", qPrintable(args.value(0)),
-                     p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 double LevellingVsX2sysSolve(const QString& folder, bool small)
 {
@@ -111,14 +87,14 @@ double LevellingVsX2sysSolve(const QString& folder, bool small)
 
     const QString output = dir.filePath(QStringLiteral("x2sys_solve.txt"));
     QElapsedTimer peerClock;
-    if (!LsBenchGmt(gmt, folder,
+    if (!RunX2sysGmt("(b)", gmt, folder,
                     {QStringLiteral("x2sys_init"), QStringLiteral("LEVB"), QStringLiteral("-Dxyz.fmt"),
                      QStringLiteral("-Exyz"), QStringLiteral("-Cc"), QStringLiteral("-Nd"),
                      QStringLiteral("-R0/1/0/1"), QStringLiteral("-I1/1")},
                     QString()))
         return -1.0;
     peerClock.start();
-    if (!LsBenchGmt(gmt, folder,
+    if (!RunX2sysGmt("(b)", gmt, folder,
                     {QStringLiteral("x2sys_solve"), list, QStringLiteral("-Cz"), QStringLiteral("-Ec"),
                      QStringLiteral("-TLEVB")},
                     output))

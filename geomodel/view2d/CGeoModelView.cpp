@@ -1410,24 +1410,10 @@ void CGeoModelView::ReleaseEdit(QPoint p)
         break;
     case kEditAddFeaturePoints: {
         const strata::Point3d at = m_layer->ClientToModel(p);
-        bool goOn = true;
-        strata::ZrGeoModelBase& model = *m_model;
-        strata::C2DGMLayer& layer = *m_layer;
-        QPointer<CGeoModelView> self(this);
-        const int result = RunPointDialog([&] { return dialogs.addFeaturePoint(model, layer, at, goOn, this); });
-        if (!self || !m_layer || !m_model)
+        if (!RunAddDialog([&](strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer, bool& goOn) {
+                return dialogs.addFeaturePoint(model, layer, at, goOn, this);
+            }))
             return;
-        if (result != 1) {
-            Redraw(false);
-            break;
-        }
-        m_model->MarkModified();
-        if (!goOn) {
-            ResetDocEditMode();
-            if (!self)
-                return;
-        }
-        AfterDataChange();
         break;
     }
     case kEditAddOccurrence:
@@ -1464,24 +1450,33 @@ void CGeoModelView::AddOccurrenceAt(QPoint p)
     // overturned.
     occurrence.flag = 0;
     const GeoModelViewDialogs dialogs = GetGeoModelViewDialogs();
+    RunAddDialog([&](strata::ZrGeoModelBase& model, strata::C2DGMLayer& layer, bool& goOn) {
+        return dialogs.addOccurrence(model, layer, occurrence, goOn, this);
+    });
+}
+
+bool CGeoModelView::RunAddDialog(
+    const std::function<int(strata::ZrGeoModelBase&, strata::C2DGMLayer&, bool& goOn)>& run)
+{
     bool goOn = true;
     strata::ZrGeoModelBase& model = *m_model;
     strata::C2DGMLayer& layer = *m_layer;
     QPointer<CGeoModelView> self(this);
-    const int result = RunPointDialog([&] { return dialogs.addOccurrence(model, layer, occurrence, goOn, this); });
+    const int result = RunPointDialog([&] { return run(model, layer, goOn); });
     if (!self || !m_layer || !m_model)
-        return;
+        return false;
     if (result != 1) {
         Redraw(false);
-        return;
+        return true;
     }
     m_model->MarkModified();
     if (!goOn) {
         ResetDocEditMode();
         if (!self)
-            return;
+            return false;
     }
     AfterDataChange();
+    return true;
 }
 
 void CGeoModelView::MouseDoubleClick(QMouseEvent* e)

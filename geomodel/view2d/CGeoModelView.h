@@ -195,6 +195,9 @@ private:
     void MouseDoubleClick(QMouseEvent* e);
     void ReleaseEdit(QPoint p);
     void AddOccurrenceAt(QPoint p);
+    // Runs an add dialog with its go-on flag and acts on its answer; false
+    // when the view went away meanwhile.
+    bool RunAddDialog(const std::function<int(strata::ZrGeoModelBase&, strata::C2DGMLayer&, bool& goOn)>& run);
     void PaintSelection(QPainter& painter);
     void PaintEditShapes(QPainter& painter);
     void PaintDialogPoints(QPainter& painter);

@@ -6,6 +6,7 @@
 #include "libs/raster/GridFile.h"
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
+#include "GeoModelArchiveTestSupport.h"
 #include "platform/archive/CArchive.h"
 
 #include <gtest/gtest.h>
@@ -118,32 +119,8 @@ void FillModel(ZrGeoModelBase& m, const QString& surface = QStringLiteral("/data
     d.decimals = 2;
 }
 
-QByteArray Save(ZrGeoModelBase& m)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        m.Serialize(ar);
-        ar.Flush();
-    }
-    return bytes;
-}
-
-// Loads `bytes`; the archive's exception cause, or none.
-CArchiveException::Cause Load(ZrGeoModelBase& m, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        CArchive ar(&buffer, CArchive::load);
-        m.Serialize(ar);
-    } catch (const CArchiveException& e) {
-        return e.m_cause;
-    }
-    return CArchiveException::none;
-}
+using gm_archive_test::Load;
+using gm_archive_test::Save;
 
 // Raw writers for hand-made files.
 void PutI32(QByteArray& b, std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }

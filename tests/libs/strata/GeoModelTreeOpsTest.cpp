@@ -5,6 +5,7 @@
 // (round trip, a file without it, a damaged one), and the modified handler.
 #include "libs/strata/model/C2DGMLayer.h"
 #include "libs/strata/model/ZrGeoModelBase.h"
+#include "GeoModelArchiveTestSupport.h"
 #include "platform/archive/CArchive.h"
 
 #include <gtest/gtest.h>
@@ -84,31 +85,8 @@ protected:
     }
 };
 
-QByteArray Save(ZrGeoModelBase& m)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        m.Serialize(ar);
-        ar.Flush();
-    }
-    return bytes;
-}
-
-CArchiveException::Cause Load(ZrGeoModelBase& m, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        CArchive ar(&buffer, CArchive::load);
-        m.Serialize(ar);
-    } catch (const CArchiveException& e) {
-        return e.m_cause;
-    }
-    return CArchiveException::none;
-}
+using gm_archive_test::Load;
+using gm_archive_test::Save;
 
 // The first item of `kind` (whose text starts with `text`, when given),
 // depth first; under `under` when given.
