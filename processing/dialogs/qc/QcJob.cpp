@@ -473,9 +473,15 @@ bool QcDiurnalReport(ZrDataBase& db, const QcParams& p, const std::vector<int>& 
     if (flags) {
         flags->clear();
         flags->resize(lines.size());
+        // Where each line stands in `lines`, by line index.
+        std::vector<std::size_t> slot(static_cast<std::size_t>(std::max(0, db.GetLineCount())), lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k] >= 0 && static_cast<std::size_t>(lines[k]) < slot.size())
+                slot[static_cast<std::size_t>(lines[k])] = k;
         for (const auto& [line, start] : joined.pieces) {
-            const auto at = std::find(lines.begin(), lines.end(), line) - lines.begin();
-            std::vector<double>& f = (*flags)[static_cast<std::size_t>(at)];
+            if (line < 0 || static_cast<std::size_t>(line) >= slot.size() || slot[static_cast<std::size_t>(line)] >= lines.size())
+                continue;
+            std::vector<double>& f = (*flags)[slot[static_cast<std::size_t>(line)]];
             const std::size_t n = static_cast<std::size_t>(std::max(0, db.GetLine(line) ? db.GetLine(line)->GetPointCount() : 0));
             f.assign(n, ZR_NULL_VALUE);
             std::size_t cursor = 0;
@@ -1045,12 +1051,19 @@ LineJob MakeQcJob(ZrDataBase& db, QcTool tool, const QcParams& params, std::vect
             return fail(why);
         report->title = caption;
         job.inputs.push_back({p.input.trimmed(), false});
-        auto order = std::make_shared<std::vector<int>>(job.lines);
-        job.kernel = [flags, order](const LineInputs& in, LineOutputs& out) {
-            const auto at = std::find(order->begin(), order->end(), in.line) - order->begin();
-            if (at >= static_cast<std::ptrdiff_t>(flags->size()))
+        // The flags of a line by its index (the job visits `lines` in order).
+        auto slot = std::make_shared<std::vector<std::size_t>>(static_cast<std::size_t>(std::max(0, db.GetLineCount())),
+                                                               flags->size());
+        for (std::size_t k = 0; k < job.lines.size() && k < flags->size(); ++k)
+            if (job.lines[k] >= 0 && static_cast<std::size_t>(job.lines[k]) < slot->size())
+                (*slot)[static_cast<std::size_t>(job.lines[k])] = k;
+        job.kernel = [flags, slot](const LineInputs& in, LineOutputs& out) {
+            if (in.line < 0 || static_cast<std::size_t>(in.line) >= slot->size())
                 return true;
-            const std::vector<double>& f = (*flags)[static_cast<std::size_t>(at)];
+            const std::size_t at = (*slot)[static_cast<std::size_t>(in.line)];
+            if (at >= flags->size())
+                return true;
+            const std::vector<double>& f = (*flags)[at];
             std::copy_n(f.begin(), std::min(f.size(), out.columns[0].size()), out.columns[0].begin());
             return true;
         };

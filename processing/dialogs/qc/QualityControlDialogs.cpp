@@ -51,10 +51,43 @@ bool AskQcParams(ProcCall& call, QcTool tool, QcParams& params)
     return true;
 }
 
-// Save offers "<database>_<function>.csv" beside the database.
-QString QcSuggestedReportPath(ZrDataBase& db, const ProcessingFunction& function)
+// The word a saved report is named by.
+QString QcReportKey(QcTool tool)
 {
-    const QString name = QString::fromUtf8(function.name);
+    switch (tool) {
+    case QcTool::FourthDifference:
+    case QcTool::StaticNoise:
+    case QcTool::DynamicNoise:
+        return QStringLiteral("Noise");
+    case QcTool::Consistency:
+        return QStringLiteral("Consistency");
+    case QcTool::SystemError:
+        return QStringLiteral("SystemError");
+    case QcTool::DisturbedDays:
+    case QcTool::DiurnalStatistics:
+        return QStringLiteral("DiurnalDays");
+    case QcTool::Duration:
+        return QStringLiteral("Duration");
+    case QcTool::Altitude:
+        return QStringLiteral("Altitude");
+    case QcTool::Workload:
+        return QStringLiteral("Workload");
+    case QcTool::Yaw:
+        return QStringLiteral("Yaw");
+    case QcTool::Acquisition:
+        return QStringLiteral("Acquisition");
+    case QcTool::Density:
+        return QStringLiteral("Density");
+    case QcTool::Unknown:
+        break;
+    }
+    return QStringLiteral("Report");
+}
+
+// Save offers "<database>_<tool>.csv" beside the database.
+QString QcSuggestedReportPath(ZrDataBase& db, QcTool tool)
+{
+    const QString name = QcReportKey(tool);
     const QString path = db.GetDbPath();
     if (path.isEmpty())
         return name + QStringLiteral(".csv");
@@ -86,7 +119,7 @@ int RunQualityControl(ProcCall& call)
     const std::vector<int> lines = zrtool::LinesOfScope(db, params.scope);
     if (lines.empty())
         return tell(Lang("There is no line to process.", "没有要处理的测线。"));
-    const QString suggested = QcSuggestedReportPath(db, *call.function);
+    const QString suggested = QcSuggestedReportPath(db, tool);
 
     QString error;
     if (!QcWritesColumn(*call.function)) {

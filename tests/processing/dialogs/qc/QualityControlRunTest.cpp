@@ -22,6 +22,7 @@
 #include <optional>
 #include <variant>
 
+#include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/processing/qc/QcReport.h"
@@ -250,6 +251,7 @@ TEST_F(QualityControlRun, ConsistencyAndSystemErrorOfTwoColumns)
     const Case cases[] = {
         {"MagneticAccordDialog", "A", "Same", 0.0, true},
         {"GravityAccordDialog", "Same", "A", 0.0, true},
+        {"MarineGravityAccordDialog", "A", "A", 0.0, true}, // a column with itself
         {"AeromagDeviceAccordDlg", "A", "Same", 0.0, false},
         {"MarineMagneticSysErrorDialog", "High", "Same", 2.0, true},
         {"MagneticSysErrorDialog", "Same", "High", -2.0, true},
