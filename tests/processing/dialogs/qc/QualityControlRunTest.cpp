@@ -720,6 +720,7 @@ TEST_F(QualityControlRun, DialogRowsChecksAndParams)
     };
     {
         auto d = dialogOf("GravityDynamicDialog");
+        EXPECT_EQ(d->AbscissaCombo()->currentText(), QStringLiteral("Time")); // moving: against time
         EXPECT_TRUE(d->HasRow(d->MethodCombo()));
         EXPECT_TRUE(d->HasRow(d->WindowSpin())); // a running straight line by default
         EXPECT_TRUE(d->HasRow(d->OutputEdit()));
