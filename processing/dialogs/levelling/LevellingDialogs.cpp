@@ -2,6 +2,7 @@
 // statistical, system and point levelling, and the accuracy of repeated
 // lines.
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -160,6 +161,14 @@ private:
                 return no(Lang("The datum line %1 is not among the lines levelled.", "基准线 %1 不在调平的测线中。")
                               .arg(m_params.datum.trimmed()));
             m_datum = datum;
+            // A tie held as the datum leaves a tilt of the whole survey free
+            // when the lines take trends: the ties would absorb it. A line
+            // held with its trend pins it.
+            if (m_params.trend != int(LevelTrend::None) && IsTieLine(m_db, datum))
+                return no(Lang("With a trend, the datum must be a survey line, not the tie line %1: its trend is "
+                               "held with its level.",
+                               "使用趋势时，基准线必须是测线而不是切割线 %1：其趋势与其水平一同保持。")
+                              .arg(m_params.datum.trimmed()));
         }
         if (m_tool == LevelTool::Median && !(m_params.iterations >= 1 && m_params.iterations <= 100))
             return no(Lang("The passes must be 1 to 100.", "迭代次数必须为 1 到 100。"));
@@ -246,6 +255,7 @@ private:
         };
         zrtool::ZrWorkerOptions options;
         options.parent = m_call.view;
+        options.onPoll = LevellingPoll();
         options.run = run;
         options.busyKey = run ? nullptr : zrtool::BusyKeyOf(m_call.view);
         options.changesDatabase = ChangesColumn();

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
-#include <set>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -18,6 +18,7 @@
 #include "libs/linedb/ProcessTools.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrDataFormat.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "libs/processing/filters/ProfileFilters.h"
@@ -119,6 +120,27 @@ LevelReportSink& LvReportSeam()
     return sink;
 }
 
+LevelPoll& LvPollSeam()
+{
+    static LevelPoll poll;
+    return poll;
+}
+
+// The first numeric column shown as a date or a time of day (`type`
+// ZR_FMT_DATE or ZR_FMT_TIME).
+QString LvColumnOfFormat(ZrDataBase& db, int type)
+{
+    for (int c = 0; c < db.GetChannelCount(); ++c) {
+        ChannelHead head;
+        if (!LvIsNumeric(db, c) || !db.GetChannelHead(c, head) || head.format == 0)
+            continue;
+        const std::optional<DataFormat> format = ProcessTools::m_zrDataFormat.GetDataFormat(head.format);
+        if (format && format->type == type)
+            return head.name;
+    }
+    return {};
+}
+
 } // namespace
 
 LevelTool LevelToolOf(const QString& function)
@@ -150,6 +172,8 @@ QString LevelToolTitle(LevelTool tool)
 
 void SetLevellingAnswer(LevelAnswer answer) { LvAnswerSeam() = std::move(answer); }
 void SetLevellingReportSink(LevelReportSink sink) { LvReportSeam() = std::move(sink); }
+void SetLevellingPoll(LevelPoll poll) { LvPollSeam() = std::move(poll); }
+const LevelPoll& LevellingPoll() { return LvPollSeam(); }
 const LevelAnswer& LevellingAnswer() { return LvAnswerSeam(); }
 const LevelReportSink& LevellingReportSink() { return LvReportSeam(); }
 
@@ -217,8 +241,8 @@ LevelParams ProposedLevelParams(ZrDataBase& db, const ProcessingFunction& functi
         p.scope = v;
     if (ParseInt(text("Trend"), v) && v >= 0 && v <= 2)
         p.trend = v;
-    p.time = column("Time", QString());
-    p.date = column("Date", QString());
+    p.time = column("Time", LvColumnOfFormat(db, ZR_FMT_TIME));
+    p.date = column("Date", LvColumnOfFormat(db, ZR_FMT_DATE));
     if (ParseInt(text("Iterations"), v) && v >= 1 && v <= 100)
         p.iterations = v;
     p.typedControl = text("Typed") == QStringLiteral("1");

@@ -17,6 +17,7 @@
 #include "libs/processing/levelling/Levelling.h"
 #include "libs/processing/qc/QcReport.h"
 
+class CDlgProgressVastel;
 class ZrDataBase;
 
 namespace zr::proc {
@@ -129,9 +130,14 @@ void SetLevellingAnswer(LevelAnswer answer);
 // report window shows them.
 using LevelReportSink = std::function<void(const QcReport&)>;
 void SetLevellingReportSink(LevelReportSink sink);
+// Tests see the progress dialog of the work on every poll (and press its
+// Cancel) through this seam. Empty: nothing.
+using LevelPoll = std::function<void(CDlgProgressVastel&)>;
+void SetLevellingPoll(LevelPoll poll);
 // What the seams hold now.
 const LevelAnswer& LevellingAnswer();
 const LevelReportSink& LevellingReportSink();
+const LevelPoll& LevellingPoll();
 
 // The function of the levelling rows. 0 when the run ended (the result path
 // set for the tools that write one), -1 when it was cancelled, refused or

@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "database/tools/frame/CDlgProgressVastel.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -45,6 +46,7 @@ protected:
     {
         SetLevellingAnswer({});
         SetLevellingReportSink({});
+        SetLevellingPoll({});
         ProfileFilterFrame::TearDown();
     }
 
@@ -204,11 +206,14 @@ TEST_F(LevellingRun, SystemLevellingRecoversOffsetsRelativeToTheDatum)
         const char* name;
         const char* datum;
         double datumError;
+        int trend;
         std::vector<LvTrack> tracks;
     };
     const Case cases[] = {
-        {"tie datum", "T1", 0, {{false, 5}, {false, -3}, {false, 2.5}, {true, 0}, {true, 4}}},
-        {"line datum", "L110", -3, {{false, 5}, {false, -3}, {false, 2.5}, {true, 1}, {true, 4}, {true, -1}}},
+        {"tie datum", "T1", 0, 0, {{false, 5}, {false, -3}, {false, 2.5}, {true, 0}, {true, 4}}},
+        {"line datum", "L110", -3, 0, {{false, 5}, {false, -3}, {false, 2.5}, {true, 1}, {true, 4}, {true, -1}}},
+        {"trend in distance", "L100", 5, 2,
+         {{false, 5}, {false, -3, -0.02}, {false, 2.5, 0.005}, {true, 1}, {true, 4}, {true, -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +226,7 @@ TEST_F(LevellingRun, SystemLevellingRecoversOffsetsRelativeToTheDatum)
                            [&](LevelParams& p) {
                                Columns(p);
                                p.datum = QString::fromLatin1(c.datum);
+                               p.trend = c.trend;
                            },
                            &result),
                   0)
@@ -287,6 +293,8 @@ TEST_F(LevellingRun, BadInputIsRefusedNamingItAndChangesNothing)
              p.value = QStringLiteral("Gap");
          },
          "has no crossings"},
+        {"trend with a tie datum", "MarineSystemLevellingDlg", normal, 0, [](LevelParams& p) { p.trend = 2; },
+         "must be a survey line"},
         {"no X column", "MarineStatLevellingDlg", normal, 0, [](LevelParams& p) { p.x.clear(); }, "X column"},
         {"result folder missing", "HumanMadeSystemLevellingDlg", normal, 0,
          [](LevelParams& p) { p.result = QStringLiteral("no such folder/Result"); }, "could not be written"},
@@ -342,6 +350,43 @@ TEST_F(LevellingRun, CancelledDialogChangesNothing)
     EXPECT_TRUE(call.result[0].isEmpty());
     EXPECT_EQ(Snapshot(db), before);
     EXPECT_EQ(Names(db), (QStringList{"X", "Y", "Mag"}));
+}
+
+// Cancel pressed in the progress of the work: the levelled column is taken
+// out again, no result file is left and nothing is said.
+TEST_F(LevellingRun, CancelDuringTheWorkLeavesTheDatabaseAsItWas)
+{
+    for (const char* function : {"MarineSystemLevellingDlg", "AeromagInterPointDiffDlg", "MarinePointLevellingDlg"}) {
+        SCOPED_TRACE(function);
+        zr::ZrUiScript::ClearRecords();
+        CChildFrame* w = OpenSurvey({{false, 5}, {false, -3}, {true, 0}, {true, 4}});
+        ASSERT_NE(w, nullptr);
+        ZrDataBase& db = *w->GetDataBase();
+        const auto before = Snapshot(db);
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        int polls = 0;
+        SetLevellingPoll([&](CDlgProgressVastel& progress) {
+            if (++polls == 1)
+                progress.OnCancel();
+        });
+        QString result;
+        EXPECT_EQ(RunLevel(w, function,
+                           [](LevelParams& p) {
+                               Columns(p);
+                               p.datum = QStringLiteral("T1");
+                               p.typedControl = true;
+                               p.controlValue = 1;
+                           },
+                           &result),
+                  -1);
+        EXPECT_GE(polls, 1);
+        EXPECT_TRUE(result.isEmpty());
+        EXPECT_EQ(Snapshot(db), before);
+        EXPECT_EQ(Names(db), (QStringList{"X", "Y", "Mag"}));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty()) << zr::ZrUiScript::ShownMessages().join('|').toStdString();
+        EXPECT_TRUE(m_reports.empty());
+    }
 }
 
 // Point levelling brings each line to its control value, from a column or
