@@ -23,6 +23,7 @@
 #include "libs/linedb/ZrLine.h"
 #include "processing/dialogs/levelling/CDlgLevelling.h"
 #include "processing/dialogs/levelling/LevellingJob.h"
+#include "processing/launch/ProcessingLaunch.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
 #include "tools/ZrSampleLevelling.h"
 
@@ -566,6 +567,37 @@ TEST_F(LevellingRun, SampleHasTwentyLinesAndFourTiesAndLevels)
         EXPECT_NEAR(std::get<double>(row[3]), -(zr::SampleLineLevelError(l) - zr::SampleTieLevelError(0)), 0.5)
             << name.toStdString();
     }
+}
+
+// Through the menu commands on the sample: the crossover command opens the
+// crossover database, system levelling writes the levelled column into the
+// survey and opens its table; the survey's window stays the one refreshed.
+TEST_F(LevellingRun, MenuCommandsOnTheSampleOpenTheirResults)
+{
+    const QString path = QFileInfo(folder + QStringLiteral("MagLevel.zdb")).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(zr::WriteSampleMagLevel(path, error)) << error.toStdString();
+    CChildFrame* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    SetLevellingAnswer([](LevelParams&) { return true; });
+    SetLevellingReportSink([this](const QcReport& r) { m_reports.push_back(r); });
+    int result = -2;
+    ASSERT_TRUE(zr::proc::RunProcessingCommand(*frame, 33532, &result)); // Calculate Crossover Error Interactively
+    EXPECT_EQ(result, 0);
+    const QString crossings = QFileInfo(folder + QStringLiteral("MagLevel_Crossovers.zdb")).absoluteFilePath();
+    CChildFrame* table = WindowOf(crossings);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetDataBase()->GetLineCount(), 4);
+
+    frame->ActivateChildFrame(w);
+    ASSERT_TRUE(zr::proc::RunProcessingCommand(*frame, 33530, &result)); // System Levelling
+    EXPECT_EQ(result, 0);
+    ZrDataBase& db = *w->GetDataBase();
+    ASSERT_GE(db.GetChannelIndex(QStringLiteral("Mag_Lev")), 0);
+    EXPECT_NE(WindowOf(QFileInfo(folder + QStringLiteral("MagLevel_Levelling.zdb")).absoluteFilePath()), nullptr);
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_LT(ReportNumber(QStringLiteral("Crossover RMS after levelling:")),
+              ReportNumber(QStringLiteral("Crossover RMS before levelling:")) / 5);
 }
 
 } // namespace
