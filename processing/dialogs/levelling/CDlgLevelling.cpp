@@ -101,7 +101,7 @@ void CDlgLevelling::build(const LevelParams& p)
     m_scope = new QComboBox(this);
     zrtool::FillScopeCombo(m_scope, false, p.scope);
     addRow(Lang("Lines", "测线"), m_scope, kLdIdScope,
-           Lang("The lines and tie lines that take part; a tie line is a line of type \"T\"",
+           Lang("The lines and tie lines used; a tie line is a line of type \"T\"",
                 "参与的测线和切割线；切割线是类型为“T”的测线"));
 
     m_trend = new QComboBox(this);

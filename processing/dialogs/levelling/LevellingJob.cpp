@@ -1,10 +1,8 @@
 #include "processing/dialogs/levelling/LevellingJob.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <map>
