@@ -110,6 +110,8 @@ double TotalField(double east, double north, double lift)
 
 }  // namespace
 
+double SampleTotalField(double east, double north, double lift) { return TotalField(east, north, lift); }
+
 bool WriteSampleSurvey(const QString& path, QString& error)
 {
     RemoveSampleDatabase(path);

@@ -34,6 +34,10 @@ void RemoveSampleDatabase(const QString& path);
 // format reads its text.
 double SampleTimeOfDay(int seconds);
 
+// The survey's total field (nT) at a position `lift` metres above the
+// ground: the regional field and the two buried dipoles, without noise.
+double SampleTotalField(double east, double north, double lift);
+
 // Writes the survey database at `path` (replacing one that is there).
 bool WriteSampleSurvey(const QString& path, QString& error);
 

@@ -4,8 +4,9 @@
 // name (MagFlight.zdb), a polygon around the strong dipole (Dipole.ply), the
 // field notes for a block of text on a sheet (SurveyNotes.txt), a magnetic
 // base station over the survey's days (MagBase.zdb), a ground gravity survey
-// with its base loops (GravSurvey.zdb), airborne EM soundings across the
-// strong dipole (SampleEM.zdb), resistivity soundings over a conductive body
+// with its base loops (GravSurvey.zdb), the survey's lines with level errors
+// and four tie lines across them for the levelling tools (MagLevel.zdb),
+// airborne EM soundings across the strong dipole (SampleEM.zdb), resistivity soundings over a conductive body
 // with the voxel model interpolated from them and a magnetic inversion's
 // susceptibility mesh (soundings.zdb, soundings.zrvox, inversion.zr3DMesh),
 // drill holes into that body with their surveys, lithology logs and assays
@@ -36,6 +37,7 @@
 #include "tools/ZrSampleBaseStations.h"
 #include "tools/ZrSampleDrillholes.h"
 #include "tools/ZrSampleImports.h"
+#include "tools/ZrSampleLevelling.h"
 #include "tools/ZrSampleIntegratedMap.h"
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
         || !zr::WriteSampleMtSoundings(folder, error)
         || !zr::WriteSampleMagBase(folder + QStringLiteral("MagBase.zdb"), error)
         || !zr::WriteSampleGravSurvey(folder + QStringLiteral("GravSurvey.zdb"), error)
+        || !zr::WriteSampleMagLevel(folder + QStringLiteral("MagLevel.zdb"), error)
         || !zr::WriteSampleEM(folder + QStringLiteral("SampleEM.zdb"), error)
         || !zr::WriteSampleVoxels(folder, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
@@ -192,6 +195,17 @@ int main(int argc, char** argv)
     flight.heights = {0, 230, 0, 0, 0, 0};
     flight.groups = {mag};
     c.databases.push_back(flight);
+    // The levelling sample, opened with the total field in the first pane
+    // so the levelled column is drawn beside it.
+    zr::ZrProjectDatabase level;
+    level.path = folder + QStringLiteral("MagLevel.zdb");
+    level.heights = {0, 230, 0, 0, 0, 0};
+    zr::ZrProjectChartGroup levelMag;
+    levelMag.channels = {4}; // X, Y, Date, Time, Mag
+    levelMag.colors = {0xFF0000};
+    levelMag.yAxisLink = 0;
+    level.groups = {levelMag};
+    c.databases.push_back(level);
     // The magnetic base station beside the survey and the gravity survey.
     for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb", "collars.zdb", "surveys.zdb",
                              "lithology.zdb", "assays.zdb"}) {

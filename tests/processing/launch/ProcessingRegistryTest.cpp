@@ -328,10 +328,11 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::GravityReductions, 12},
                                                  {Kernel::ReferenceField, 16},
                                                  {Kernel::SensorCorrections, 18},
+                                                 {Kernel::Levelling, 11},
                                                  {Kernel::QualityControl, 24},
                                                  {Kernel::SurveyLayout, 1}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 56);
+    EXPECT_EQ(planned, 45);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
