@@ -328,9 +328,10 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::GravityReductions, 12},
                                                  {Kernel::ReferenceField, 16},
                                                  {Kernel::SensorCorrections, 18},
+                                                 {Kernel::LineEditing, 18},
                                                  {Kernel::SurveyLayout, 1}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 80);
+    EXPECT_EQ(planned, 62);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
