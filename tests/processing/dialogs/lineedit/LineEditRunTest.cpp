@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
@@ -392,6 +394,27 @@ TEST_F(LineEditRun, InteractiveSplitThreeClicksGiveFourLinesInOrder)
     EXPECT_EQ(LeStateOf(db), before);
 }
 
+// The mouse and the keyboard on the shown chart: a click places a cut before
+// the nearest point, Delete takes the nearest cut back.
+TEST_F(LineEditRun, ClicksAndDeleteOnTheProfile)
+{
+    CChildFrame* w = OpenBuilt({"Mag"}, {{LeRange(30, 0, 0.5)}});
+    ASSERT_NE(w, nullptr);
+    CDlgInteractiveSplit d(w->GetDataBase(), 0, 0);
+    d.resize(400, 300);
+    d.show();
+    QCoreApplication::processEvents();
+    CSplitProfileChart* chart = d.Chart();
+    ASSERT_EQ(chart->Records().size(), 30u);
+    for (double x : {8.2, 20.0}) {
+        const QPoint at = chart->DataToPixel(x, chart->Records()[static_cast<size_t>(x) - 1].y);
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    EXPECT_EQ(chart->Cuts(), (std::vector<int>{7, 19}));
+    QTest::keyClick(chart, Qt::Key_Delete);
+    EXPECT_EQ(chart->Cuts(), (std::vector<int>{7}));
+}
+
 // ---- preset lines -------------------------------------------------------------------
 
 TEST_F(LineEditRun, PresetSplitFollowsThePlannedLines)
@@ -750,8 +773,6 @@ TEST_F(LineEditRun, TheParameterDialogReadsBackWhatItShows)
     EXPECT_EQ(rows.Combo("abscissaArray")->count(), 3); // (none) first
     EXPECT_NE(rows.Edit("output"), nullptr);
     EXPECT_EQ(rows.Combo("x"), nullptr);
-    rows.grab().save(QStringLiteral("/tmp/lineedit_rows.png"));
-    d.grab().save(QStringLiteral("/tmp/lineedit_spacing.png"));
 
     // A typed spacing that is no number is refused by name.
     zr::ZrUiScript::ClearRecords();
