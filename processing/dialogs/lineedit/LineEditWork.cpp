@@ -75,7 +75,6 @@ zrsplit::ZrSplitPlan TimeGapPieces(std::span<const double> seconds, double gapSe
 zrsplit::ZrSplitPlan DecimationPlan(std::span<const double> key, double step)
 {
     zrsplit::ZrSplitPlan plan;
-    plan.BeginPiece();
     const int n = static_cast<int>(std::min<std::size_t>(key.size(), INT_MAX));
     const bool stepped = step > 0 && std::isfinite(step);
     double first = kLeNull;
@@ -90,6 +89,8 @@ zrsplit::ZrSplitPlan DecimationPlan(std::span<const double> key, double step)
         // of a date far from 1970) counts as that step.
         const double bin = stepped ? std::floor((k - first) / step + 1e-6) : static_cast<double>(i);
         if (bin > lastBin) {
+            if (plan.PieceCount() == 0)
+                plan.BeginPiece();
             plan.AddPoint(i);
             lastBin = bin;
         }
@@ -157,15 +158,28 @@ PlannedLineIndex::PlannedLineIndex(std::vector<PlannedLine> lines, double corrid
     m_nx = static_cast<long long>(std::floor(spanX / m_cell)) + 1;
     m_ny = static_cast<long long>(std::floor(spanY / m_cell)) + 1;
     m_cells.assign(static_cast<std::size_t>(m_nx * m_ny), {});
+    // Each segment goes into the cells of points along it half a cell
+    // apart (not its bounding box: a long diagonal would fill the grid), so
+    // every point of it lies within one cell of a cell that lists it.
     for (int s = 0; s < static_cast<int>(m_segments.size()); ++s) {
         const Segment& g = m_segments[static_cast<std::size_t>(s)];
-        const auto cx0 = static_cast<long long>(std::floor((std::min(g.x0, g.x1) - m_minX) / m_cell));
-        const auto cx1 = static_cast<long long>(std::floor((std::max(g.x0, g.x1) - m_minX) / m_cell));
-        const auto cy0 = static_cast<long long>(std::floor((std::min(g.y0, g.y1) - m_minY) / m_cell));
-        const auto cy1 = static_cast<long long>(std::floor((std::max(g.y0, g.y1) - m_minY) / m_cell));
-        for (long long cy = cy0; cy <= cy1; ++cy)
-            for (long long cx = cx0; cx <= cx1; ++cx)
-                m_cells[static_cast<std::size_t>(cy * m_nx + cx)].push_back(s);
+        const double steps = std::ceil(std::hypot(g.x1 - g.x0, g.y1 - g.y0) / (m_cell * 0.5));
+        const long long count = static_cast<long long>(std::min(steps, 4.0 * static_cast<double>(m_nx + m_ny))) + 1;
+        long long lastCell = -1;
+        for (long long k = 0; k <= count; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(count);
+            const auto cx = std::clamp(static_cast<long long>(std::floor((g.x0 + t * (g.x1 - g.x0) - m_minX) / m_cell)),
+                                       0LL, m_nx - 1);
+            const auto cy = std::clamp(static_cast<long long>(std::floor((g.y0 + t * (g.y1 - g.y0) - m_minY) / m_cell)),
+                                       0LL, m_ny - 1);
+            const long long cell = cy * m_nx + cx;
+            if (cell == lastCell)
+                continue;
+            std::vector<int>& list = m_cells[static_cast<std::size_t>(cell)];
+            if (list.empty() || list.back() != s)
+                list.push_back(s);
+            lastCell = cell;
+        }
     }
 }
 
@@ -174,16 +188,17 @@ int PlannedLineIndex::Nearest(double x, double y) const
     if (m_segments.empty() || !LeValid(x) || !LeValid(y))
         return -1;
     // The corridor reaches at most one cell beyond the sample's (cells are
-    // at least the corridor wide).
+    // at least the corridor wide), and a segment is listed within one cell
+    // of each of its points: two cells around the sample's hold it.
     const double fx = std::floor((x - m_minX) / m_cell), fy = std::floor((y - m_minY) / m_cell);
-    if (fx < -1 || fy < -1 || fx > static_cast<double>(m_nx) || fy > static_cast<double>(m_ny))
+    if (fx < -2 || fy < -2 || fx > static_cast<double>(m_nx + 1) || fy > static_cast<double>(m_ny + 1))
         return -1;
     const auto cx = static_cast<long long>(fx), cy = static_cast<long long>(fy);
     const double limit2 = m_corridor * m_corridor;
     double best = std::numeric_limits<double>::infinity();
     int bestSegment = -1;
-    for (long long j = std::max(0LL, cy - 1); j <= std::min(m_ny - 1, cy + 1); ++j)
-        for (long long i = std::max(0LL, cx - 1); i <= std::min(m_nx - 1, cx + 1); ++i)
+    for (long long j = std::max(0LL, cy - 2); j <= std::min(m_ny - 1, cy + 2); ++j)
+        for (long long i = std::max(0LL, cx - 2); i <= std::min(m_nx - 1, cx + 2); ++i)
             for (int s : m_cells[static_cast<std::size_t>(j * m_nx + i)]) {
                 const Segment& g = m_segments[static_cast<std::size_t>(s)];
                 const double d2 = LeSegmentDistance2(x, y, g.x0, g.y0, g.x1, g.y1);
@@ -245,6 +260,7 @@ zrsplit::ZrSplitResult WriteLinePlans(ZrDataBase& db, const std::vector<int>& li
             total += zrsplit::WriteWork(line->GetPointCount(), columns + 1);
     zrsplit::ZrSplitProgress progress(stepper, total);
     int firstNew = -1;
+    std::vector<int> replaced;
     for (int index : lines) {
         ZrLine* line = db.GetLine(index);
         if (!line)
@@ -269,11 +285,13 @@ zrsplit::ZrSplitResult WriteLinePlans(ZrDataBase& db, const std::vector<int>& li
             return r;
         if (firstNew < 0 && !made.empty())
             firstNew = made.front();
+        if (plan.PieceCount() > 0)
+            replaced.push_back(index);
         if (!progress.Flush())
             return zrsplit::kSplitCancelled;
     }
-    if (deleteRaw) {
-        zrsplit::DeleteRawLines(db, lines);
+    if (deleteRaw && !replaced.empty()) {
+        zrsplit::DeleteRawLines(db, replaced);
         db.SetIndex(0);
     } else if (firstNew >= 0) {
         db.SetIndex(firstNew);

@@ -36,6 +36,7 @@ zrsplit::ZrSplitPlan TimeGapPieces(std::span<const double> seconds, double gapSe
 // sample: sample i is kept when floor((key[i] - key0) / step) passes the step
 // of the last kept sample. Unkeyed samples and samples going back are not
 // kept. A step that is not positive and finite keeps every keyed sample.
+// No sample kept: no piece (the line is left as it is).
 zrsplit::ZrSplitPlan DecimationPlan(std::span<const double> key, double step);
 
 // Pieces of a line of `points` points cut before each of `cuts` (point
@@ -95,9 +96,9 @@ using LinePlanner = std::function<bool(int line, ZrLine& raw, zrsplit::ZrSplitPl
 // Every line of `lines` planned and its pieces written as new lines behind
 // all lines (WritePieces), inheriting the raw line's properties and
 // selection; then with `deleteRaw` the raw lines are deleted and line 0 made
-// current, else the first new line is current. A raw line whose plan is
-// empty is deleted too (with `deleteRaw`). The caller returns to its
-// checkpoint on anything but kSplitDone.
+// current, else the first new line is current. A raw line whose plan has no
+// piece is left as it is, never deleted: nothing of it would remain. The
+// caller returns to its checkpoint on anything but kSplitDone.
 zrsplit::ZrSplitResult WriteLinePlans(ZrDataBase& db, const std::vector<int>& lines, bool deleteRaw,
                                       const LinePlanner& planner, zrtool::ZrStepper* stepper);
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -337,6 +338,25 @@ TEST_F(LineEditRun, DecimationKeepsTheFirstSampleOfEachStep)
         for (size_t k = 0; k < c.kept.size(); ++k)
             EXPECT_EQ(xs[k], x[static_cast<size_t>(c.kept[k])]);
     }
+}
+
+// A line without positions has nothing to decimate by: it stays as it is.
+TEST_F(LineEditRun, DecimationLeavesALineWithoutPositions)
+{
+    const std::vector<double> none(20, N);
+    CChildFrame* w = OpenBuilt({"X", "Y", "Mag"}, {{none, none, LeRange(20, 0, 1)}, {LeRange(20, 0, 1), LeRange(20, 0, 0), LeRange(20, 0, 1)}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    const QString unlocated = db.GetLineFullName(0);
+    ASSERT_EQ(RunEdit(w, "MarineDecimateDistanceDlg",
+                      [](LineEditParams& p) {
+                          p.x = QStringLiteral("X"), p.y = QStringLiteral("Y"), p.distance = 5, p.scope = zrtool::kAllLines;
+                      }),
+              0);
+    ASSERT_EQ(db.GetLineCount(), 2);
+    EXPECT_EQ(db.GetLineFullName(0), unlocated);
+    EXPECT_EQ(Column(db, 0, QStringLiteral("Mag")), LeRange(20, 0, 1));
+    EXPECT_EQ(Column(db, 1, QStringLiteral("Mag")), (std::vector<double>{0, 5, 10, 15}));
 }
 
 // ---- on the profile ---------------------------------------------------------------
@@ -726,6 +746,7 @@ TEST(LineEditPlans, CutsTimeGapsAndDecimationCoverTheirPoints)
             points.push_back(run.first + i);
     EXPECT_EQ(points, (std::vector<int>{1, 3, 5, 6}));
     EXPECT_EQ(DecimationPlan(key, std::nan("")).PiecePointCount(0), 6);
+    EXPECT_EQ(DecimationPlan(std::vector<double>(5, N), 10).PieceCount(), 0);
 }
 
 TEST(LineEditPlans, ThePlannedLineIndexFindsTheNearestWithinTheCorridor)
@@ -743,6 +764,28 @@ TEST(LineEditPlans, ThePlannedLineIndexFindsTheNearestWithinTheCorridor)
     const Case cases[] = {{500, 1, 0}, {500, 9, 1}, {500, 5, -1}, {-3, 0, 0}, {-5, 0, -1}, {500, 4, 0}, {N, 0, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(index.Nearest(c.x, c.y), c.line) << c.x << "," << c.y;
+    // Many short lines and one long diagonal across them: each sample finds
+    // the line of the nearest segment within the corridor, as a search over
+    // every segment does.
+    std::vector<PlannedLine> many;
+    for (int l = 0; l < 40; ++l)
+        many.push_back({QStringLiteral("L"), QString::number(l), {l * 25.0, l * 25.0 + 10}, {0, 0}});
+    many.push_back({QStringLiteral("D"), QStringLiteral("1"), {0, 1000}, {-500, 500}});
+    const PlannedLineIndex grid(many, 3);
+    for (int i = 0; i <= 2000; ++i) {
+        const double x = i * 0.5, y = std::fmod(i * 7.3, 20.0) - 10;
+        int best = -1;
+        double bestD = 9;
+        for (int l = 0; l < static_cast<int>(many.size()); ++l) {
+            const PlannedLine& p = many[static_cast<size_t>(l)];
+            const double dx = p.x[1] - p.x[0], dy = p.y[1] - p.y[0];
+            const double t = std::clamp(((x - p.x[0]) * dx + (y - p.y[0]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            const double d = std::pow(p.x[0] + t * dx - x, 2) + std::pow(p.y[0] + t * dy - y, 2);
+            if (d <= bestD && (best < 0 || d < bestD))
+                best = l, bestD = d;
+        }
+        ASSERT_EQ(grid.Nearest(x, y), best) << x << "," << y;
+    }
     EXPECT_FALSE(PlannedLineIndex({}, 4).HasSegments());
 }
 
