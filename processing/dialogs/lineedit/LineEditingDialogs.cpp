@@ -191,6 +191,8 @@ LineEditParams LeProposed(ZrDataBase& db, LineEditTool tool, const QString& name
         p.output = base + QStringLiteral("_Resampled.zdb");
         break;
     case LineEditTool::LineExtract:
+        // The lines the user picked in the lines list.
+        p.scope = zrtool::kSelectedLines;
         p.output = base + QStringLiteral("_Lines.zdb");
         break;
     case LineEditTool::ArrayRows:
@@ -322,6 +324,7 @@ int LeSinglePointEdit(ProcCall& call, LeRun& run)
     section::CDlgSectionPointEdit dialog(db, view);
     if (call.frame)
         dialog.SetTargets(MainFrameSectionTargets(*call.frame));
+    dialog.SetBusyKey(zrtool::BusyKeyOf(view));
     // The spreadsheet shows the written line at once while the editor stays
     // open; the sync belongs to this run, so a failure after it returns the
     // database to where it was.
