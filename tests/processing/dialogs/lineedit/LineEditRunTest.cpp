@@ -626,6 +626,13 @@ TEST_F(LineEditRun, ACancelInAnyOfThemLeavesTheDatabaseAsItWas)
         {"MarineDecimateTimeDlg", [](LineEditParams& p) { p.distance = 2; }},
         {"EMDataTrimArrayNeatenDlg", [](LineEditParams& p) { p.abscissaArray = QStringLiteral("A"), p.valueArray.clear(); }},
         {"EMDataTrimArray2ChannelDlg", [](LineEditParams& p) { p.valueArray = QStringLiteral("A"), p.output = QStringLiteral("c"); }},
+        {"MarineSplitAzimuthDlg",
+         [](LineEditParams& p) {
+             p.azimuths.resize(1);
+             p.azimuths[0].azimuth = 90, p.azimuths[0].error = 5;
+         }},
+        {"AeromagSamplingSetDlg", [](LineEditParams& p) { p.distance = 2, p.output = QStringLiteral("d"); }},
+        {"EMDataTrimArrayResampleDlg", [](LineEditParams& p) { p.valueArray = QStringLiteral("A"), p.output = QStringLiteral("e"); }},
     };
     double day = 0;
     ASSERT_TRUE(ProcessTools::SetYYMMDD(2021, 1, 1, day));
@@ -654,7 +661,8 @@ TEST_F(LineEditRun, ACancelInAnyOfThemLeavesTheDatabaseAsItWas)
                   -1);
         EXPECT_EQ(LeStateOf(db), before);
     }
-    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("c.zdb"))));
+    for (const char* made : {"c.zdb", "d.zdb", "e.zdb"})
+        EXPECT_FALSE(QFileInfo::exists(Path(QString::fromLatin1(made)))) << made;
     // The dialog cancelled: nothing either.
     SetLineEditAnswer([](LineEditTool, LineEditParams&) { return false; });
     ProcCall call = CallOf(w, "MarineSplitPointDistanceDlg");
