@@ -330,9 +330,10 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::SensorCorrections, 18},
                                                  {Kernel::Levelling, 11},
                                                  {Kernel::QualityControl, 24},
+                                                 {Kernel::LineEditing, 18},
                                                  {Kernel::SurveyLayout, 1}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 45);
+    EXPECT_EQ(planned, 27);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
