@@ -118,14 +118,14 @@ zrsplit::ZrSplitPlan CutPieces(int points, std::vector<int> cuts)
     return plan;
 }
 
-PlannedLineIndex::PlannedLineIndex(std::vector<PlannedLine> lines, double corridor)
+PlannedLineIndex::PlannedLineIndex(std::vector<LayoutLine> lines, double corridor)
     : m_lines(std::move(lines)), m_corridor(corridor > 0 && std::isfinite(corridor) ? corridor : 0)
 {
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     double maxX = -minX, maxY = -minX;
     double length = 0;
     for (int l = 0; l < static_cast<int>(m_lines.size()); ++l) {
-        const PlannedLine& p = m_lines[static_cast<std::size_t>(l)];
+        const LayoutLine& p = m_lines[static_cast<std::size_t>(l)];
         const std::size_t n = std::min(p.x.size(), p.y.size());
         int prev = -1;
         for (std::size_t i = 0; i < n; ++i) {

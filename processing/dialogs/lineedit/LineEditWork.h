@@ -46,7 +46,7 @@ zrsplit::ZrSplitPlan CutPieces(int points, std::vector<int> cuts);
 
 // The planned lines of a layout database as segments on a uniform grid, for
 // the nearest planned line of a sample.
-struct PlannedLine {
+struct LayoutLine {
     QString type;
     QString number;
     std::vector<double> x;
@@ -57,9 +57,9 @@ class PlannedLineIndex {
 public:
     // Segments of consecutive located vertices of every line; `corridor` is
     // the largest distance a sample may lie from its planned line.
-    PlannedLineIndex(std::vector<PlannedLine> lines, double corridor);
+    PlannedLineIndex(std::vector<LayoutLine> lines, double corridor);
     bool HasSegments() const { return !m_segments.empty(); }
-    const std::vector<PlannedLine>& Lines() const { return m_lines; }
+    const std::vector<LayoutLine>& Lines() const { return m_lines; }
     // The planned line whose nearest segment lies within the corridor of
     // (x, y) (the nearest one when several do; the earlier segment on a tie),
     // or -1.
@@ -70,7 +70,7 @@ private:
         int line;
         double x0, y0, x1, y1;
     };
-    std::vector<PlannedLine> m_lines;
+    std::vector<LayoutLine> m_lines;
     std::vector<Segment> m_segments;
     std::vector<std::vector<int>> m_cells;
     double m_corridor = 0;

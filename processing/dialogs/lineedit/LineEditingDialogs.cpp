@@ -521,7 +521,7 @@ int RunLineEditing(ProcCall& call)
         ZrDataBase& plan = *layout.Get();
         const int px = plan.GetXIndex() >= 0 ? plan.GetXIndex() : plan.GetChannelIndex(p.x);
         const int py = plan.GetYIndex() >= 0 ? plan.GetYIndex() : plan.GetChannelIndex(p.y);
-        std::vector<PlannedLine> planned;
+        std::vector<LayoutLine> planned;
         if (px >= 0 && py >= 0)
             for (int l = 0; l < plan.GetLineCount(); ++l)
                 if (ZrLine* line = plan.GetLine(l)) {
@@ -543,7 +543,7 @@ int RunLineEditing(ProcCall& call)
                 std::vector<int> owners;
                 out = CorridorPieces(zrsplit::ReadLineColumn(l, x), zrsplit::ReadLineColumn(l, y), index, owners);
                 for (int o : owners) {
-                    const PlannedLine& pl = index.Lines()[static_cast<std::size_t>(o)];
+                    const LayoutLine& pl = index.Lines()[static_cast<std::size_t>(o)];
                     names.push_back({pl.type, pl.number});
                 }
                 return true;

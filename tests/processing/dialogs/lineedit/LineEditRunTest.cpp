@@ -759,7 +759,7 @@ TEST(LineEditPlans, CutsTimeGapsAndDecimationCoverTheirPoints)
 
 TEST(LineEditPlans, ThePlannedLineIndexFindsTheNearestWithinTheCorridor)
 {
-    std::vector<PlannedLine> lines;
+    std::vector<LayoutLine> lines;
     lines.push_back({QStringLiteral("L"), QStringLiteral("1"), {0, 1000}, {0, 0}});
     lines.push_back({QStringLiteral("L"), QStringLiteral("2"), {0, 1000}, {10, 10}});
     lines.push_back({QStringLiteral("L"), QStringLiteral("3"), {N, 5}, {N, 5}}); // one located vertex: no segment
@@ -775,7 +775,7 @@ TEST(LineEditPlans, ThePlannedLineIndexFindsTheNearestWithinTheCorridor)
     // Many short lines and one long diagonal across them: each sample finds
     // the line of the nearest segment within the corridor, as a search over
     // every segment does.
-    std::vector<PlannedLine> many;
+    std::vector<LayoutLine> many;
     for (int l = 0; l < 40; ++l)
         many.push_back({QStringLiteral("L"), QString::number(l), {l * 25.0, l * 25.0 + 10}, {0, 0}});
     many.push_back({QStringLiteral("D"), QStringLiteral("1"), {0, 1000}, {-500, 500}});
@@ -785,7 +785,7 @@ TEST(LineEditPlans, ThePlannedLineIndexFindsTheNearestWithinTheCorridor)
         int best = -1;
         double bestD = 9;
         for (int l = 0; l < static_cast<int>(many.size()); ++l) {
-            const PlannedLine& p = many[static_cast<size_t>(l)];
+            const LayoutLine& p = many[static_cast<size_t>(l)];
             const double dx = p.x[1] - p.x[0], dy = p.y[1] - p.y[0];
             const double t = std::clamp(((x - p.x[0]) * dx + (y - p.y[0]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
             const double d = std::pow(p.x[0] + t * dx - x, 2) + std::pow(p.y[0] + t * dy - y, 2);
