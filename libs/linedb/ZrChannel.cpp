@@ -783,16 +783,23 @@ int ZrChannel::GetChannelData(double* out, int capacity) const
             out[i] = textToValue(textAt(i));
         return n;
     }
-    // Chunk by chunk: what a chunk does not hold is missing.
-    std::fill(out, out + n, ZR_NULL_VALUE);
+    // Chunk by chunk: what a chunk does not hold is missing. Only the gaps
+    // are filled, so a whole column is one pass over the caller's array.
+    int covered = 0;
     for (size_t k = 0; k < m_values.size() && int64_t(k) * kChunkValues < n; ++k) {
         int held = 0;
         const double* p = chunkValues(int(k), held);
         const int begin = int(k) * kChunkValues;
         held = std::min(held, n - begin);
-        if (held > 0)
-            std::copy(p, p + held, out + begin);
+        if (held <= 0)
+            continue;
+        if (begin > covered)
+            std::fill(out + covered, out + begin, ZR_NULL_VALUE);
+        std::copy(p, p + held, out + begin);
+        covered = begin + held;
     }
+    if (covered < n)
+        std::fill(out + covered, out + n, ZR_NULL_VALUE);
     return n;
 }
 

@@ -454,12 +454,25 @@ TracePoint PointAtDepth(const DrillHoleTrace& trace, double depth)
 
 TracePoint PointAtDepthOn(const DrillHoleTrace& trace, double w, bool ascending)
 {
+    std::size_t hint = std::size_t(-1);
+    return PointAtDepthOn(trace, w, ascending, hint);
+}
+
+TracePoint PointAtDepthOn(const DrillHoleTrace& trace, double w, bool ascending, std::size_t& hint)
+{
     const auto& p = trace.Points;
     if (p.empty())
         return {kDrillNull, kDrillNull, kDrillNull, w};
     const std::size_t m = p.size() - 1;
     std::size_t k = m; // m: no segment holds w
-    if (ascending) {
+    // On depths that never decrease, p[h] <= w < p[h + 1] makes h the
+    // segment the search below finds: the first point deeper than w is h + 1.
+    const auto holds = [&](std::size_t h) { return h < m && p[h].depth <= w && w < p[h + 1].depth; };
+    if (ascending && holds(hint)) {
+        k = hint;
+    } else if (ascending && hint < m && holds(hint + 1)) {
+        k = hint + 1;
+    } else if (ascending) {
         // The first point deeper than w ends the only segment that holds it.
         const auto deeper = std::upper_bound(p.begin(), p.end(), w,
                                              [](double d, const TracePoint& q) { return d < q.depth; });
@@ -473,6 +486,8 @@ TracePoint PointAtDepthOn(const DrillHoleTrace& trace, double w, bool ascending)
                 break;
             }
     }
+    if (k < m)
+        hint = k;
     if (k == m) {
         if (w <= p.front().depth)
             return p.front();

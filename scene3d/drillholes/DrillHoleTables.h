@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 class ZrChannel;
@@ -112,6 +113,10 @@ void ExchangeSortStations(std::vector<SurveyStation>& stations);
 // many depths on one trace cost a binary search each.
 bool TraceDepthsAscend(const DrillHoleTrace& trace);
 TracePoint PointAtDepthOn(const DrillHoleTrace& trace, double depth, bool ascending);
+// The same answer, starting the search of an ascending trace at `hint` (the
+// segment the previous depth fell in, updated): samples down a hole come in
+// order, so most depths fall in that segment or the next.
+TracePoint PointAtDepthOn(const DrillHoleTrace& trace, double depth, bool ascending, std::size_t& hint);
 
 // The message for a table without a needed column: names the table (its
 // file name) and the column index with what it was to hold.

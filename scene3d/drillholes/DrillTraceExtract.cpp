@@ -123,6 +123,10 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
     std::vector<int> holes;
     std::vector<double> from, to, xs, ys, zs, old;
     std::vector<char> keep;
+    // The segment the last sample of a hole fell in: the next sample of the
+    // same hole mostly falls in it or the next one.
+    int hintHole = -1;
+    std::size_t hint = std::size_t(-1);
     // A column of the line into a reused buffer; slots past its end missing.
     const auto readInto = [](ZrLine* line, int channel, int n, std::vector<double>& into) {
         into.resize(std::size_t(n));
@@ -182,7 +186,11 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
                 keep[i] = 1;
                 continue;
             }
-            const TracePoint p = PointAtDepthOn(traces[std::size_t(t)], w, ascending[std::size_t(t)] != 0);
+            if (t != hintHole) {
+                hintHole = t;
+                hint = std::size_t(-1);
+            }
+            const TracePoint p = PointAtDepthOn(traces[std::size_t(t)], w, ascending[std::size_t(t)] != 0, hint);
             xs[i] = p.x;
             ys[i] = p.y;
             zs[i] = p.z;

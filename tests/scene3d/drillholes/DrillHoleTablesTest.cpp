@@ -503,4 +503,27 @@ TEST(DrillHoleTables, PointAtDepthCases)
     EXPECT_EQ(PointAtDepth(DrillHoleTrace{}, 3).x, kDrillNull);
 }
 
+TEST(DrillHoleTables, ASearchStartedAtTheLastSegmentGivesTheSameAnswers)
+{
+    // Depths down the hole, back up, at stations, repeated stations, beyond
+    // both ends: the hinted search must agree with the plain one everywhere.
+    DrillHoleTrace t;
+    t.Points = {{0, 0, 500, 0}, {0, 0, 480, 20}, {0, 0, 480, 20}, {10, 0, 480, 30}, {10, 20, 480, 50}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jump(-15.0, 25.0);
+    std::vector<double> depths = {-5, 0, 10, 20, 20, 25, 30, 49.9, 50, 60, 12, 0};
+    double d = 0;
+    for (int i = 0; i < 400; ++i)
+        depths.push_back(d = std::clamp(d + jump(random), -10.0, 60.0));
+    std::size_t hint = std::size_t(-1);
+    for (const double w : depths) {
+        const TracePoint want = PointAtDepthOn(t, w, true);
+        const TracePoint got = PointAtDepthOn(t, w, true, hint);
+        EXPECT_EQ(got.x, want.x) << w;
+        EXPECT_EQ(got.y, want.y) << w;
+        EXPECT_EQ(got.z, want.z) << w;
+        EXPECT_EQ(got.depth, want.depth) << w;
+    }
+}
+
 } // namespace drill_tables_test
