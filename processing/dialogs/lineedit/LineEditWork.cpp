@@ -145,6 +145,13 @@ PlannedLineIndex::PlannedLineIndex(std::vector<LayoutLine> lines, double corrido
     }
     if (m_segments.empty())
         return;
+    // Coordinates near the ends of the number range: the extent or the
+    // lengths overflow and no grid can be laid over them.
+    if (!std::isfinite(maxX - minX) || !std::isfinite(maxY - minY) || !std::isfinite(length)) {
+        m_segments.clear();
+        m_tooWide = true;
+        return;
+    }
     // Cells of a few mean segment lengths, at least the corridor, and never
     // more cells than a few per segment.
     const double mean = length / static_cast<double>(m_segments.size());
@@ -299,10 +306,11 @@ zrsplit::ZrSplitResult WriteLinePlans(ZrDataBase& db, const std::vector<int>& li
     return zrsplit::kSplitDone;
 }
 
-void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
+void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values, RecordSortScratch& scratch)
 {
     const std::size_t n = abscissa.size();
-    std::vector<std::size_t> order(n);
+    std::vector<std::size_t>& order = scratch.order;
+    order.resize(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const bool va = LeValid(abscissa[a]), vb = LeValid(abscissa[b]);
@@ -310,7 +318,10 @@ void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
             return va;
         return va && abscissa[a] < abscissa[b];
     });
-    std::vector<double> a(n), v(values.size());
+    std::vector<double>& a = scratch.abscissa;
+    std::vector<double>& v = scratch.values;
+    a.resize(n);
+    v.assign(values.size(), 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         a[i] = abscissa[order[i]];
         if (i < values.size() && order[i] < values.size())
@@ -319,6 +330,12 @@ void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
     std::copy(a.begin(), a.end(), abscissa.begin());
     if (values.size() == n)
         std::copy(v.begin(), v.end(), values.begin());
+}
+
+void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
+{
+    RecordSortScratch scratch;
+    SortRecordByAbscissa(abscissa, values, scratch);
 }
 
 bool ReorderArrayRecords(ZrDataBase& db, const std::vector<int>& lines, const std::vector<int>& abscissa,
@@ -349,6 +366,7 @@ bool ReorderArrayRecords(ZrDataBase& db, const std::vector<int>& lines, const st
         }
         std::vector<double> ra(m), rv(values.size());
         std::vector<bool> changed(m, false);
+        RecordSortScratch scratch;
         for (int r = 0; r < points; ++r) {
             const auto k = static_cast<std::size_t>(r);
             for (std::size_t e = 0; e < m; ++e) {
@@ -356,7 +374,7 @@ bool ReorderArrayRecords(ZrDataBase& db, const std::vector<int>& lines, const st
                 if (!values.empty())
                     rv[e] = v[e][k];
             }
-            SortRecordByAbscissa(ra, rv);
+            SortRecordByAbscissa(ra, rv, scratch);
             for (std::size_t e = 0; e < m; ++e) {
                 if (a[e][k] != ra[e] && !(std::isnan(a[e][k]) && std::isnan(ra[e])))
                     changed[e] = true;
