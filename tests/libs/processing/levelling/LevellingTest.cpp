@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -247,6 +248,32 @@ TEST(SystemLevelling, RefusesWhatItCannotLevel)
     two[0].lineTime = two[0].tieTime = kNullValue;
     EXPECT_FALSE(zr::proc::SystemLevelling(info, two, options, out, &error));
     EXPECT_TRUE(error.contains(QLatin1String("no time"))) << error.toStdString();
+}
+
+TEST(SystemLevelling, ACancelRaisedFromTheProgressIsSeenAroundTheSolve)
+{
+    const std::vector<LevelTrackInfo> info{{1, false}, {2, false}, {11, true}};
+    std::vector<Crossover> crossovers(2);
+    crossovers[0].line = 1, crossovers[0].tie = 11, crossovers[0].difference = 1.0;
+    crossovers[1].line = 2, crossovers[1].tie = 11, crossovers[1].difference = 2.0;
+    SystemLevellingOptions options;
+    options.datumId = 1;
+    // Like the program's feedback: the Cancel comes in with a progress call,
+    // once before the solve and once after it.
+    for (const double at : {0.4, 0.9}) {
+        std::atomic<bool> cancel{false};
+        zr::proc::ProcessingFeedback feedback;
+        feedback.cancel = &cancel;
+        feedback.progress = [&](double f) {
+            if (f == at)
+                cancel = true;
+        };
+        std::vector<TrackCorrection> out;
+        QString error;
+        EXPECT_FALSE(zr::proc::SystemLevelling(info, crossovers, options, out, &error, &feedback)) << at;
+        EXPECT_TRUE(error.contains(QLatin1String("Cancelled"))) << at << ": " << error.toStdString();
+        EXPECT_TRUE(out.empty()) << at;
+    }
 }
 
 TEST(MedianLevelling, OneBadCrossingDoesNotMoveALine)
