@@ -10,6 +10,8 @@
 // the output is untouched. The output may be the input itself (filtering in
 // place). Array columns are filtered element by element by the caller, each
 // element as a column of its own.
+#include "libs/processing/NullValue.h"
+
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -17,14 +19,6 @@
 #include <vector>
 
 namespace zr::proc {
-
-// The database's null value.
-inline constexpr double kNullValue = 4294967295.0;
-// Null or not a finite number.
-inline bool IsNullValue(double value)
-{
-    return value == kNullValue || !std::isfinite(value);
-}
 
 // The runs of valid samples as [begin, end) index pairs, in order.
 std::vector<std::pair<std::size_t, std::size_t>> ValidRuns(std::span<const double> values);

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -246,21 +249,41 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
     };
     std::atomic<bool> stopped{false};
     std::atomic<bool> tooMany{false};
+    std::atomic<bool> outOfMemory{false};
     std::atomic<std::size_t> foundCount{0};
-    const auto work = [&](std::size_t cellBegin, std::size_t cellEnd, std::vector<Crossover>& found) {
+    // `reports`: the chunk runs on the calling thread, which alone may call
+    // the feedback's progress (the caller's cancel often changes only there).
+    const auto search = [&](std::size_t cellBegin, std::size_t cellEnd, std::vector<Crossover>& found, bool reports) {
+        // Some 64 looks at the feedback per chunk, a few thousand cells apart at most.
+        const std::size_t stride = std::clamp<std::size_t>((cellEnd - cellBegin) / 64, 256, 4096);
         for (std::size_t c = cellBegin; c < cellEnd; ++c) {
             if (stopped.load(std::memory_order_relaxed))
                 return;
-            if ((c & 4095) == 0 && feedback && feedback->Cancelled()) {
-                stopped = true;
-                return;
+            if ((c - cellBegin) % stride == 0 && feedback) {
+                if (reports && c > cellBegin)
+                    feedback->Progress(0.3 + 0.6 * static_cast<double>(c - cellBegin)
+                                                 / static_cast<double>(cellEnd - cellBegin));
+                if (feedback->Cancelled()) {
+                    stopped = true;
+                    return;
+                }
             }
             const std::int64_t row = static_cast<std::int64_t>(c) / grid.nx;
             const std::int64_t col = static_cast<std::int64_t>(c) % grid.nx;
             const std::uint64_t b0 = grid.start[c], b1 = grid.start[c + 1];
+            // A cell lists its segments in input order, so each track's
+            // segments form one run; pairs within a run are never wanted,
+            // and a standstill's thousands of short segments in one cell
+            // must not cost their square.
+            std::uint64_t runEnd = b0;
             for (std::uint64_t i = b0; i < b1; ++i) {
                 const XoSegment& sa = segs[grid.entries[i]];
-                for (std::uint64_t j = i + 1; j < b1; ++j) {
+                if (i >= runEnd) {
+                    runEnd = i + 1;
+                    while (runEnd < b1 && segs[grid.entries[runEnd]].track == sa.track)
+                        ++runEnd;
+                }
+                for (std::uint64_t j = runEnd; j < b1; ++j) {
                     const XoSegment& sb = segs[grid.entries[j]];
                     if (!wantsPair(sa, sb))
                         continue;
@@ -304,6 +327,23 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
             }
         }
     };
+    // An exception must not leave a thread (that ends the program): the
+    // chunk stops the others and the failure is told after the join.
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto work = [&](std::size_t cellBegin, std::size_t cellEnd, std::vector<Crossover>& found, bool reports) {
+        try {
+            search(cellBegin, cellEnd, found, reports);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            stopped = true;
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            stopped = true;
+        }
+    };
 
     std::size_t threads = options.threads > 0 ? static_cast<std::size_t>(options.threads)
                           : segs.size() >= 200000
@@ -325,17 +365,27 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
     std::size_t spawned = 0;
     try {
         for (std::size_t k = 1; k < threads; ++k) {
-            pool.emplace_back([&, k] { work(std::min(bounds[k], cells), std::min(bounds[k + 1], cells), found[k]); });
+            pool.emplace_back(
+                [&, k] { work(std::min(bounds[k], cells), std::min(bounds[k + 1], cells), found[k], false); });
             ++spawned;
         }
     } catch (const std::system_error&) {
         // No more threads: the calling thread does the rest below.
+    } catch (const std::bad_alloc&) {
+        // Likewise.
     }
-    work(0, std::min(bounds[1], cells), found[0]);
+    work(0, std::min(bounds[1], cells), found[0], true);
     for (std::size_t k = spawned + 1; k < threads; ++k)
-        work(std::min(bounds[k], cells), std::min(bounds[k + 1], cells), found[k]);
+        work(std::min(bounds[k], cells), std::min(bounds[k + 1], cells), found[k], true);
     for (std::thread& th : pool)
         th.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (outOfMemory) {
+        found.clear();
+        return XoFail(error, QStringLiteral("Not enough memory for the crossover search; level fewer tracks at a "
+                                            "time."));
+    }
     if (tooMany)
         return XoFail(error, QStringLiteral("The tracks cross more than %1 times; check the positions or level "
                                             "fewer tracks at a time.")
@@ -345,9 +395,16 @@ bool FindCrossovers(std::span<const LevelTrack> tracks, const CrossoverOptions& 
     std::size_t count = 0;
     for (const auto& f : found)
         count += f.size();
-    out.reserve(count);
-    for (auto& f : found)
-        out.insert(out.end(), f.begin(), f.end());
+    try {
+        out.reserve(count);
+        for (auto& f : found)
+            out.insert(out.end(), f.begin(), f.end());
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        out.shrink_to_fit();
+        return XoFail(error, QStringLiteral("Not enough memory for the crossover search; level fewer tracks at a "
+                                            "time."));
+    }
     std::sort(out.begin(), out.end(), CrossoverBefore);
     if (feedback)
         feedback->Progress(1.0);

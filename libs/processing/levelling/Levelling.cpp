@@ -290,6 +290,10 @@ bool SystemLevelling(std::span<const LevelTrackInfo> tracks, std::span<const Cro
     normal.setFromTriplets(triplets.begin(), triplets.end());
     triplets.clear();
     triplets.shrink_to_fit();
+    // The progress call is where a caller may notice its Cancel, so it
+    // comes before each check.
+    if (feedback)
+        feedback->Progress(0.4);
     if (feedback && feedback->Cancelled())
         return LvFail(error, QStringLiteral("Cancelled."));
     Eigen::VectorXd solution = Eigen::VectorXd::Zero(cols);
@@ -311,6 +315,8 @@ bool SystemLevelling(std::span<const LevelTrackInfo> tracks, std::span<const Cro
     }
     if (feedback)
         feedback->Progress(0.9);
+    if (feedback && feedback->Cancelled())
+        return LvFail(error, QStringLiteral("Cancelled."));
     for (std::size_t k = 0; k < n; ++k) {
         if (constantCol[k] < 0)
             continue;
@@ -409,26 +415,55 @@ bool PointLevelling(std::span<const double> distance, std::span<const double> va
             return LvFail(error, QStringLiteral("A control point has no distance or no value."));
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const ControlPoint& a, const ControlPoint& b) { return a.distance < b.distance; });
-    for (std::size_t k = 1; k < sorted.size(); ++k)
-        if (sorted[k].distance == sorted[k - 1].distance)
-            return LvFail(error, QStringLiteral("Two control points lie at distance %1.").arg(sorted[k].distance));
+    // Controls at one distance (a control column read while the survey
+    // stood still) become one control with their mean value.
+    {
+        std::size_t w = 0;
+        for (std::size_t a = 0; a < sorted.size();) {
+            std::size_t b = a + 1;
+            double sum = sorted[a].value;
+            while (b < sorted.size() && sorted[b].distance == sorted[a].distance)
+                sum += sorted[b++].value;
+            sorted[w++] = {sorted[a].distance, b - a == 1 ? sorted[a].value : sum / static_cast<double>(b - a)};
+            a = b;
+        }
+        sorted.resize(w);
+    }
 
     // The misfit at each control point: control value minus the line's
-    // value there, found in one pass over the neighbouring valid samples.
+    // value there, on the first pair of neighbouring valid samples that
+    // brackets it. Each pair looks up its controls by binary search, and
+    // `next` skips the controls already placed, so the pass stays near
+    // linear in samples plus controls.
     const auto valid = [&](std::size_t i) { return !IsNullValue(distance[i]) && !IsNullValue(value[i]); };
-    std::vector<double> misfit(sorted.size(), kNullValue);
+    const std::size_t m = sorted.size();
+    std::vector<double> misfit(m, kNullValue);
+    std::vector<std::size_t> next(m + 1);
+    std::iota(next.begin(), next.end(), std::size_t{0});
+    const auto unplaced = [&](std::size_t k) {
+        std::size_t r = k;
+        while (next[r] != r)
+            r = next[r];
+        while (next[k] != r) {
+            const std::size_t up = next[k];
+            next[k] = r;
+            k = up;
+        }
+        return r;
+    };
+    const auto byDistance = [](const ControlPoint& c, double v) { return c.distance < v; };
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (!valid(i) || !valid(i + 1))
             continue;
         const double d0 = distance[i], d1 = distance[i + 1];
         if (d1 < d0)
             return LvFail(error, QStringLiteral("The distance decreases at sample %1.").arg(i + 2));
-        for (std::size_t k = 0; k < sorted.size(); ++k) {
-            const double dc = sorted[k].distance;
-            if (misfit[k] != kNullValue || dc < d0 || dc > d1)
-                continue;
-            const double f = d1 > d0 ? (dc - d0) / (d1 - d0) : 0.0;
+        const auto first = std::lower_bound(sorted.begin(), sorted.end(), d0, byDistance);
+        for (std::size_t k = unplaced(static_cast<std::size_t>(first - sorted.begin()));
+             k < m && sorted[k].distance <= d1; k = unplaced(k + 1)) {
+            const double f = d1 > d0 ? (sorted[k].distance - d0) / (d1 - d0) : 0.0;
             misfit[k] = sorted[k].value - (value[i] + f * (value[i + 1] - value[i]));
+            next[k] = k + 1;
         }
     }
     for (std::size_t k = 0; k < sorted.size(); ++k)

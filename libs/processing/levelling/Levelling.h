@@ -119,9 +119,12 @@ struct ControlPoint {
 // control point the whole line moves by a constant; with several the
 // correction is linear in distance between neighbouring control points and
 // constant beyond the first and the last. The line's value at a control
-// point is linear between its bracketing valid samples. False with `error`
-// when sizes differ, there is no control point, two share a distance, or a
-// control point lies outside the line's valid samples or in a gap.
+// point is linear between its bracketing valid samples. Control points at
+// the same distance (readings taken while standing still) count as one, at
+// the mean of their values. False with `error` when sizes differ, there is
+// no control point, or a control point lies outside the line's valid
+// samples or in a gap. Near linear in samples plus control points, so every
+// sample may be a control.
 bool PointLevelling(std::span<const double> distance, std::span<const double> value,
                     std::span<const ControlPoint> controls, std::span<double> out, QString* error = nullptr);
 

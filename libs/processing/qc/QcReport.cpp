@@ -106,6 +106,13 @@ bool ReportSplitCsv(const QByteArray& bytes, std::vector<ReportRecord>& records,
             ++j;
         if (j >= n)
             break;
+        // Every record counts against the cap, blank and comment lines as
+        // one cell each: a file of millions of them is refused before its
+        // records are all kept.
+        if (++cells > kReportMaxCells) {
+            ReportSetError(error, QStringLiteral("line %1: more cells than a report holds.").arg(recordLine));
+            return false;
+        }
         if (bytes[j] == '\r' || bytes[j] == '\n') {
             i = (bytes[j] == '\r' && j + 1 < n && bytes[j + 1] == '\n') ? j + 2 : j + 1;
             ++line;
@@ -172,7 +179,8 @@ bool ReportSplitCsv(const QByteArray& bytes, std::vector<ReportRecord>& records,
             }
             field.text = QString::fromUtf8(raw);
             record.fields.push_back(std::move(field));
-            if (++cells > kReportMaxCells) {
+            // The record's first field was counted with the record.
+            if (record.fields.size() > 1 && ++cells > kReportMaxCells) {
                 ReportSetError(error, QStringLiteral("line %1: more cells than a report holds.").arg(recordLine));
                 return false;
             }

@@ -455,7 +455,7 @@ private:
                     cv = c->GetChannelValues();
                 cv.resize(l.value.size(), kNullValue);
                 for (std::size_t i = 0; i < cv.size(); ++i)
-                    if (cv[i] != kNullValue && std::isfinite(cv[i]) && d[i] != kNullValue)
+                    if (!IsNullValue(cv[i]) && !IsNullValue(d[i]))
                         controls.push_back({d[i], cv[i]});
             } else {
                 controls.push_back({m_params.controlDistance, m_params.controlValue});
@@ -468,14 +468,23 @@ private:
                     Stop(Lang("Line %1: %2", "测线 %1：%2").arg(l.name, error));
                 done = true;
                 ++levelled;
+                // Where each control stands and what the line read there,
+                // by binary search over the samples with a distance (the
+                // distance grows along them; nulls would break the order).
+                std::vector<std::size_t> placed, read;
+                for (std::size_t i = 0; i < d.size(); ++i)
+                    if (!IsNullValue(d[i])) {
+                        placed.push_back(i);
+                        if (!IsNullValue(l.value[i]))
+                            read.push_back(i);
+                    }
                 for (const ControlPoint& c : controls) {
-                    // Where the control stands and what the line read there.
-                    const auto at = std::lower_bound(d.begin(), d.end(), c.distance, [](double a, double b) {
-                        return a == kNullValue || a < b;
-                    });
-                    const std::size_t i = std::min<std::size_t>(std::size_t(at - d.begin()), d.size() - 1);
-                    rows.push_back({l.index, l.x[i], l.y[i], c.distance, c.value,
-                                    LvInterpolate(d, l.value, c.distance)});
+                    const auto at = std::lower_bound(placed.begin(), placed.end(), c.distance,
+                                                     [&](std::size_t i, double v) { return d[i] < v; });
+                    const std::size_t i = placed.empty() ? 0 : at == placed.end() ? placed.back() : *at;
+                    rows.push_back({l.index, i < l.x.size() ? l.x[i] : kNullValue,
+                                    i < l.y.size() ? l.y[i] : kNullValue, c.distance, c.value,
+                                    LvInterpolate(d, l.value, read, c.distance)});
                 }
             }
             report.AddRow({l.name, double(controls.size()), done ? QStringLiteral("yes") : QStringLiteral("no")});
@@ -522,7 +531,7 @@ private:
                 v[2][j] = r.distance;
                 v[3][j] = r.control;
                 v[4][j] = r.before;
-                v[5][j] = LvValid(r.before) ? r.control - r.before : kNullValue;
+                v[5][j] = !IsNullValue(r.before) ? r.control - r.before : kNullValue;
             }
             for (int c = 0; c < 6; ++c)
                 line->GetChannel(cols[c])->SetChannelData(v[std::size_t(c)].data(), n);
@@ -535,24 +544,24 @@ private:
     }
 
     // The value of a line at a distance, linear between the bracketing
-    // valid samples (null outside).
-    static double LvInterpolate(const std::vector<double>& d, const std::vector<double>& v, double at)
+    // valid samples (null outside); `read` lists the samples with a distance
+    // and a value, in order.
+    static double LvInterpolate(const std::vector<double>& d, const std::vector<double>& v,
+                                const std::vector<std::size_t>& read, double at)
     {
-        std::size_t prev = d.size();
-        for (std::size_t i = 0; i < d.size(); ++i) {
-            if (d[i] == kNullValue || v[i] == kNullValue)
-                continue;
-            if (d[i] == at)
-                return v[i];
-            if (d[i] > at) {
-                if (prev == d.size() || d[i] == d[prev])
-                    return kNullValue;
-                const double f = (at - d[prev]) / (d[i] - d[prev]);
-                return v[prev] + f * (v[i] - v[prev]);
-            }
-            prev = i;
-        }
-        return kNullValue;
+        const auto hi = std::lower_bound(read.begin(), read.end(), at, [&](std::size_t i, double s) { return d[i] < s; });
+        if (hi == read.end())
+            return kNullValue;
+        const std::size_t i = *hi;
+        if (d[i] == at)
+            return v[i];
+        if (hi == read.begin())
+            return kNullValue;
+        const std::size_t prev = *(hi - 1);
+        if (d[i] == d[prev])
+            return kNullValue;
+        const double f = (at - d[prev]) / (d[i] - d[prev]);
+        return v[prev] + f * (v[i] - v[prev]);
     }
 
     // Repeat-line accuracy: the repeats compared at the first repeat's
@@ -580,6 +589,10 @@ private:
         for (int l : lines)
             if (const LevelInput::Line* line = input.Find(l))
                 picked.push_back(line);
+        if (picked.size() < 2)
+            return Refuse(Lang("Fewer than two of the chosen repeats could be read: choose at least two lines "
+                               "with positions and values.",
+                               "所选重复线中可读取的少于两条：请至少选择两条有位置和数值的测线。"));
         const LevelInput::Line& ref = *picked.front();
         double x0 = 0, y0 = 0, ux = 0, uy = 0;
         if (!RepeatAxis(ref, x0, y0, ux, uy))
@@ -587,13 +600,13 @@ private:
         const auto along = [&](double x, double y) { return (x - x0) * ux + (y - y0) * uy; };
         std::vector<double> refAlong(ref.x.size(), kNullValue);
         for (std::size_t i = 0; i < ref.x.size(); ++i)
-            if (LvValid(ref.x[i]) && LvValid(ref.y[i]))
+            if (!IsNullValue(ref.x[i]) && !IsNullValue(ref.y[i]))
                 refAlong[i] = along(ref.x[i], ref.y[i]);
         std::vector<std::vector<double>> resampled;
         for (const LevelInput::Line* line : picked) {
             std::vector<std::pair<double, double>> pts;
             for (std::size_t i = 0; i < line->x.size(); ++i)
-                if (LvValid(line->x[i]) && LvValid(line->y[i]) && LvValid(line->value[i]))
+                if (!IsNullValue(line->x[i]) && !IsNullValue(line->y[i]) && !IsNullValue(line->value[i]))
                     pts.push_back({along(line->x[i], line->y[i]), line->value[i]});
             std::sort(pts.begin(), pts.end());
             std::vector<double> out(ref.x.size(), kNullValue);
@@ -660,7 +673,7 @@ private:
     {
         std::size_t first = l.x.size(), last = l.x.size();
         for (std::size_t i = 0; i < l.x.size(); ++i)
-            if (LvValid(l.x[i]) && LvValid(l.y[i])) {
+            if (!IsNullValue(l.x[i]) && !IsNullValue(l.y[i])) {
                 if (first == l.x.size())
                     first = i;
                 last = i;
@@ -677,8 +690,6 @@ private:
         uy = dy / len;
         return true;
     }
-
-    static bool LvValid(double v) { return v != kNullValue && std::isfinite(v); }
 
     ProcCall& m_call;
     ZrDataBase& m_db;

@@ -68,8 +68,6 @@ std::vector<double> LvRead(ZrLine& line, int column, std::size_t n)
     return v;
 }
 
-bool LvValid(double v) { return v != kNullValue && std::isfinite(v); }
-
 // Any calendar day: a trend in time needs differences of times only, so
 // without a date column every sample takes the same day.
 double LvAnyDate()
@@ -101,7 +99,7 @@ double LvCorrectionAt(const TrackCorrection& c, const Crossover& x, bool line, L
         s = line ? x.lineTime : x.tieTime;
     else if (trend == LevelTrend::Distance)
         s = line ? x.lineDistance : x.tieDistance;
-    if (c.slope != 0 && !LvValid(s))
+    if (c.slope != 0 && IsNullValue(s))
         return kNullValue;
     return c.At(s);
 }
@@ -507,8 +505,9 @@ bool WriteCrossoverDatabase(const QString& path, ZrDataBase& source, const Level
                 const auto a = byId.find(x.line), b = byId.find(x.tie);
                 const double ca = a != byId.end() ? LvCorrectionAt(*a->second, x, true, trend) : 0.0;
                 const double cb = b != byId.end() ? LvCorrectionAt(*b->second, x, false, trend) : 0.0;
-                cols[7][k] = LvValid(x.difference) && LvValid(ca) && LvValid(cb) ? x.difference + ca - cb
-                                                                                  : kNullValue;
+                cols[7][k] = !IsNullValue(x.difference) && !IsNullValue(ca) && !IsNullValue(cb)
+                                 ? x.difference + ca - cb
+                                 : kNullValue;
             }
         }
         const int targets[8] = {cx, cy, numeric[0], numeric[1], numeric[2], numeric[3], numeric[4], numeric[5]};

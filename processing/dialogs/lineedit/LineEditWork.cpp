@@ -16,17 +16,14 @@
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "database/columns/ZrDialogText.h"
+#include "libs/processing/NullValue.h"
 
 namespace zr::proc {
 
 namespace {
 
-constexpr double kLeNull = ZR_NULL_VALUE;
-
-bool LeValid(double v)
-{
-    return v != kLeNull && std::isfinite(v);
-}
+constexpr double kLeNull = kNullValue;
+static_assert(kLeNull == ZR_NULL_VALUE);
 
 // Squared distance from (px, py) to the segment (x0, y0)-(x1, y1).
 double LeSegmentDistance2(double px, double py, double x0, double y0, double x1, double y1)
@@ -52,9 +49,9 @@ zrsplit::ZrSplitPlan TimeGapPieces(std::span<const double> seconds, double gapSe
     double last = kLeNull;
     for (int i = 0; i < n; ++i) {
         const double t = seconds[static_cast<std::size_t>(i)];
-        if (!LeValid(t))
+        if (IsNullValue(t))
             continue;
-        if (LeValid(last)) {
+        if (!IsNullValue(last)) {
             // Time running back (a day's clock without its date) breaks
             // the line as a pause does.
             const bool gap = std::abs(t - last) > gapSeconds;
@@ -81,9 +78,9 @@ zrsplit::ZrSplitPlan DecimationPlan(std::span<const double> key, double step)
     double lastBin = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
         const double k = key[static_cast<std::size_t>(i)];
-        if (!LeValid(k))
+        if (IsNullValue(k))
             continue;
-        if (!LeValid(first))
+        if (IsNullValue(first))
             first = k;
         // A key a hair below a whole step (accumulated distances, seconds
         // of a date far from 1970) counts as that step.
@@ -129,7 +126,7 @@ PlannedLineIndex::PlannedLineIndex(std::vector<LayoutLine> lines, double corrido
         const std::size_t n = std::min(p.x.size(), p.y.size());
         int prev = -1;
         for (std::size_t i = 0; i < n; ++i) {
-            if (!LeValid(p.x[i]) || !LeValid(p.y[i]))
+            if (IsNullValue(p.x[i]) || IsNullValue(p.y[i]))
                 continue;
             if (prev >= 0) {
                 const auto q = static_cast<std::size_t>(prev);
@@ -145,6 +142,13 @@ PlannedLineIndex::PlannedLineIndex(std::vector<LayoutLine> lines, double corrido
     }
     if (m_segments.empty())
         return;
+    // Coordinates near the ends of the number range: the extent or the
+    // lengths overflow and no grid can be laid over them.
+    if (!std::isfinite(maxX - minX) || !std::isfinite(maxY - minY) || !std::isfinite(length)) {
+        m_segments.clear();
+        m_tooWide = true;
+        return;
+    }
     // Cells of a few mean segment lengths, at least the corridor, and never
     // more cells than a few per segment.
     const double mean = length / static_cast<double>(m_segments.size());
@@ -185,7 +189,7 @@ PlannedLineIndex::PlannedLineIndex(std::vector<LayoutLine> lines, double corrido
 
 int PlannedLineIndex::Nearest(double x, double y) const
 {
-    if (m_segments.empty() || !LeValid(x) || !LeValid(y))
+    if (m_segments.empty() || IsNullValue(x) || IsNullValue(y))
         return -1;
     // The corridor reaches at most one cell beyond the sample's (cells are
     // at least the corridor wide), and a segment is listed within one cell
@@ -299,18 +303,22 @@ zrsplit::ZrSplitResult WriteLinePlans(ZrDataBase& db, const std::vector<int>& li
     return zrsplit::kSplitDone;
 }
 
-void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
+void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values, RecordSortScratch& scratch)
 {
     const std::size_t n = abscissa.size();
-    std::vector<std::size_t> order(n);
+    std::vector<std::size_t>& order = scratch.order;
+    order.resize(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const bool va = LeValid(abscissa[a]), vb = LeValid(abscissa[b]);
+        const bool va = !IsNullValue(abscissa[a]), vb = !IsNullValue(abscissa[b]);
         if (va != vb)
             return va;
         return va && abscissa[a] < abscissa[b];
     });
-    std::vector<double> a(n), v(values.size());
+    std::vector<double>& a = scratch.abscissa;
+    std::vector<double>& v = scratch.values;
+    a.resize(n);
+    v.assign(values.size(), 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         a[i] = abscissa[order[i]];
         if (i < values.size() && order[i] < values.size())
@@ -319,6 +327,12 @@ void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
     std::copy(a.begin(), a.end(), abscissa.begin());
     if (values.size() == n)
         std::copy(v.begin(), v.end(), values.begin());
+}
+
+void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values)
+{
+    RecordSortScratch scratch;
+    SortRecordByAbscissa(abscissa, values, scratch);
 }
 
 bool ReorderArrayRecords(ZrDataBase& db, const std::vector<int>& lines, const std::vector<int>& abscissa,
@@ -349,6 +363,7 @@ bool ReorderArrayRecords(ZrDataBase& db, const std::vector<int>& lines, const st
         }
         std::vector<double> ra(m), rv(values.size());
         std::vector<bool> changed(m, false);
+        RecordSortScratch scratch;
         for (int r = 0; r < points; ++r) {
             const auto k = static_cast<std::size_t>(r);
             for (std::size_t e = 0; e < m; ++e) {
@@ -356,7 +371,7 @@ bool ReorderArrayRecords(ZrDataBase& db, const std::vector<int>& lines, const st
                 if (!values.empty())
                     rv[e] = v[e][k];
             }
-            SortRecordByAbscissa(ra, rv);
+            SortRecordByAbscissa(ra, rv, scratch);
             for (std::size_t e = 0; e < m; ++e) {
                 if (a[e][k] != ra[e] && !(std::isnan(a[e][k]) && std::isnan(ra[e])))
                     changed[e] = true;

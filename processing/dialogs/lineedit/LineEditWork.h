@@ -6,6 +6,7 @@
 // and write each member column whole.
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     // the largest distance a sample may lie from its planned line.
     PlannedLineIndex(std::vector<LayoutLine> lines, double corridor);
     bool HasSegments() const { return !m_segments.empty(); }
+    // The lines' coordinates lie so far apart (near the ends of the number
+    // range) that their extent is not a number: the index holds no segment.
+    bool TooWide() const { return m_tooWide; }
     const std::vector<LayoutLine>& Lines() const { return m_lines; }
     // The planned line whose nearest segment lies within the corridor of
     // (x, y) (the nearest one when several do; the earlier segment on a tie),
@@ -76,6 +80,7 @@ private:
     double m_corridor = 0;
     double m_minX = 0, m_minY = 0, m_cell = 1;
     long long m_nx = 0, m_ny = 0;
+    bool m_tooWide = false;
 };
 
 // Pieces of a line along its planned lines: each run of consecutive located
@@ -108,6 +113,14 @@ zrsplit::ZrSplitResult WriteLinePlans(ZrDataBase& db, const std::vector<int>& li
 // and `values` (equally long) move together; null abscissae go last; equal
 // ones keep their order.
 void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values);
+// The same with working storage kept between records (one allocation per
+// line, not per record).
+struct RecordSortScratch {
+    std::vector<std::size_t> order;
+    std::vector<double> abscissa;
+    std::vector<double> values;
+};
+void SortRecordByAbscissa(std::span<double> abscissa, std::span<double> values, RecordSortScratch& scratch);
 
 // On every line of `lines`: each record of the arrays whose members are
 // `abscissa` and `values` (equal counts; `values` may be empty to reorder

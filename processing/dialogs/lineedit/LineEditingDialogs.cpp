@@ -530,6 +530,13 @@ int RunLineEditing(ProcCall& call)
                                        zrsplit::ReadLineColumn(*line, py)});
                 }
         const PlannedLineIndex index(std::move(planned), p.distance);
+        if (index.TooWide()) {
+            LeTell(call, Lang("The planned lines of the layout database “%1” lie too far apart to be compared: "
+                              "check their coordinates.",
+                              "布设数据库“%1”中的设计测线相距过远，无法比较：请检查其坐标。")
+                             .arg(path));
+            return run.Fail();
+        }
         if (!index.HasSegments()) {
             LeTell(call, Lang("The layout database “%1” holds no planned line with two located points.",
                               "布设数据库“%1”中没有含两个以上定位点的设计测线。")

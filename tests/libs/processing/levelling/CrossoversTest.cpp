@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -392,6 +393,101 @@ TEST(Crossovers, JitteredTracksMatchTheReferenceCrossings)
     }
     EXPECT_EQ(k, 15u);
     EXPECT_EQ(found.size(), 15u);
+}
+
+// A survey big enough that the search visits many thousand grid cells.
+std::vector<XoTestTrack> XoTestBigGrid()
+{
+    std::vector<XoTestTrack> tracks;
+    for (int i = 0; i < 60; ++i)
+        tracks.push_back(XoTestLine(1 + i, 10.0 * i + 3.0, 0.0, 600.0, 2.0));
+    for (int j = 0; j < 60; ++j)
+        tracks.push_back(XoTestTie(1001 + j, 10.0 * j + 4.0, 0.0, 600.0, 2.0));
+    return tracks;
+}
+
+TEST(Crossovers, ACancelRaisedFromTheProgressDuringTheSearchStopsIt)
+{
+    const std::vector<XoTestTrack> tracks = XoTestBigGrid();
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " thread(s)");
+        // Like the program's feedback: the Cancel is only noticed when
+        // progress is reported.
+        std::atomic<bool> cancel{false};
+        std::vector<double> seen;
+        zr::proc::ProcessingFeedback feedback;
+        feedback.cancel = &cancel;
+        feedback.progress = [&](double f) {
+            seen.push_back(f);
+            if (f > 0.3 && f < 0.9)
+                cancel = true;
+        };
+        CrossoverOptions options;
+        options.threads = threads;
+        std::vector<Crossover> out;
+        QString error;
+        EXPECT_FALSE(zr::proc::FindCrossovers(XoTestSpans(tracks), options, out, &error, &feedback));
+        EXPECT_TRUE(error.contains(QLatin1String("Cancelled"))) << error.toStdString();
+        EXPECT_TRUE(out.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    }
+    // Left alone, the same search reports its way through and finds all.
+    std::vector<double> seen;
+    zr::proc::ProcessingFeedback feedback;
+    feedback.progress = [&](double f) { seen.push_back(f); };
+    std::vector<Crossover> out;
+    ASSERT_TRUE(zr::proc::FindCrossovers(XoTestSpans(tracks), {}, out, nullptr, &feedback));
+    EXPECT_EQ(out.size(), 3600u);
+    EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](double f) { return f > 0.3 && f < 0.9; }), 0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+}
+
+TEST(Crossovers, RunningOutOfMemoryInTheSearchIsAnErrorNotACrash)
+{
+    const std::vector<XoTestTrack> tracks = XoTestBigGrid();
+    zr::proc::ProcessingFeedback feedback;
+    feedback.progress = [](double f) {
+        if (f > 0.3 && f < 0.9)
+            throw std::bad_alloc();
+    };
+    CrossoverOptions options;
+    options.threads = 4;
+    std::vector<Crossover> out;
+    QString error;
+    EXPECT_FALSE(zr::proc::FindCrossovers(XoTestSpans(tracks), options, out, &error, &feedback));
+    EXPECT_TRUE(error.contains(QLatin1String("Not enough memory"))) << error.toStdString();
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(Crossovers, AStandstillCrowdingOneCellKeepsEveryCrossing)
+{
+    // A line dithering back and forth across x = 0 thousands of times in a
+    // tiny area (a standstill), then moving on; two ties cross the area.
+    XoTestTrack line{1, false, {}, {}, {}, {}};
+    for (int i = 0; i < 4000; ++i) {
+        line.x.push_back(i % 2 == 0 ? -0.01 : 0.01);
+        line.y.push_back(0.001 * i);
+        line.v.push_back(i);
+    }
+    for (int i = 1; i <= 50; ++i) {
+        line.x.push_back(0.01);
+        line.y.push_back(4.0 + 10.0 * i);
+        line.v.push_back(4000 + i);
+    }
+    std::vector<XoTestTrack> tracks{line, XoTestTie(2, 1.0005, -100.0, 100.0, 7.0),
+                                    XoTestTie(3, 250.0, -100.0, 100.0, 10.0)};
+    std::vector<Crossover> found = XoTestFind(tracks);
+    // The tie at y 1.0005 lies inside segment 1000 only (from y 1.0 to 1.001).
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].tie, 2);
+    EXPECT_NEAR(found[0].lineIndex, 1000.5, 1e-9);
+    EXPECT_EQ(found[1].tie, 3);
+    // Every pair of tracks gives the same crossings: the line's own
+    // segments never cross each other in the results.
+    CrossoverOptions all;
+    all.allPairs = true;
+    EXPECT_EQ(XoTestFind(tracks, all).size(), 2u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -249,6 +250,32 @@ TEST(SystemLevelling, RefusesWhatItCannotLevel)
     EXPECT_TRUE(error.contains(QLatin1String("no time"))) << error.toStdString();
 }
 
+TEST(SystemLevelling, ACancelRaisedFromTheProgressIsSeenAroundTheSolve)
+{
+    const std::vector<LevelTrackInfo> info{{1, false}, {2, false}, {11, true}};
+    std::vector<Crossover> crossovers(2);
+    crossovers[0].line = 1, crossovers[0].tie = 11, crossovers[0].difference = 1.0;
+    crossovers[1].line = 2, crossovers[1].tie = 11, crossovers[1].difference = 2.0;
+    SystemLevellingOptions options;
+    options.datumId = 1;
+    // Like the program's feedback: the Cancel comes in with a progress call,
+    // once before the solve and once after it.
+    for (const double at : {0.4, 0.9}) {
+        std::atomic<bool> cancel{false};
+        zr::proc::ProcessingFeedback feedback;
+        feedback.cancel = &cancel;
+        feedback.progress = [&](double f) {
+            if (f == at)
+                cancel = true;
+        };
+        std::vector<TrackCorrection> out;
+        QString error;
+        EXPECT_FALSE(zr::proc::SystemLevelling(info, crossovers, options, out, &error, &feedback)) << at;
+        EXPECT_TRUE(error.contains(QLatin1String("Cancelled"))) << at << ": " << error.toStdString();
+        EXPECT_TRUE(out.empty()) << at;
+    }
+}
+
 TEST(MedianLevelling, OneBadCrossingDoesNotMoveALine)
 {
     // Line 1 reads 2 above every tie, but one crossing is wild.
@@ -325,11 +352,58 @@ TEST(PointLevelling, ReachesTheControlValues)
     EXPECT_DOUBLE_EQ(out[5], 55.0 + 0.5 * (8.0 - 8.0)); // misfits 8 and -8: 0 halfway
     EXPECT_DOUBLE_EQ(out[0], 50.0 + 8.0);
     EXPECT_DOUBLE_EQ(out[10], 60.0 - 8.0);
-    // Refusals: a control in the gap, beyond the line, doubled, or none.
-    const std::vector<std::vector<ControlPoint>> bad{
-        {{850.0, 1.0}}, {{1200.0, 1.0}}, {{100.0, 1.0}, {100.0, 2.0}}, {}};
+    // Refusals: a control in the gap, beyond the line, or none.
+    const std::vector<std::vector<ControlPoint>> bad{{{850.0, 1.0}}, {{1200.0, 1.0}}, {}};
     for (const auto& controls : bad)
         EXPECT_FALSE(zr::proc::PointLevelling(d, v, controls, out, &error)) << controls.size();
+    // Controls at one distance count once, at their mean value.
+    const std::vector<ControlPoint> doubled{{100.0, 1.0}, {700.0, 0.0}, {100.0, 2.0}};
+    const std::vector<ControlPoint> merged{{700.0, 0.0}, {100.0, 1.5}};
+    std::vector<double> expected(d.size());
+    ASSERT_TRUE(zr::proc::PointLevelling(d, v, doubled, out, &error)) << error.toStdString();
+    ASSERT_TRUE(zr::proc::PointLevelling(d, v, merged, expected, &error)) << error.toStdString();
+    EXPECT_EQ(out, expected);
+}
+
+TEST(PointLevelling, EverySampleAControlWithStandstillsMatchesTheDirectSum)
+{
+    // A line that stands still now and then (repeated distances), with a
+    // null and a control reading at every valid sample.
+    std::vector<double> d, v;
+    double at = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 7 != 3)
+            at += 1.5;
+        d.push_back(at);
+        v.push_back(std::sin(0.01 * i) * 10.0);
+    }
+    v[1500] = kNullValue;
+    std::vector<ControlPoint> controls;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (v[i] != kNullValue)
+            controls.push_back({d[i], v[i] + 100.0 + 0.001 * double(i)});
+    std::vector<double> out(d.size());
+    QString error;
+    ASSERT_TRUE(zr::proc::PointLevelling(d, v, controls, out, &error)) << error.toStdString();
+    // Each sample lands on the mean of the controls at its distance, read
+    // against the line's value there (the first of a standstill's samples).
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        if (v[i] == kNullValue) {
+            EXPECT_EQ(out[i], kNullValue);
+            continue;
+        }
+        std::size_t first = i;
+        while (first > 0 && d[first - 1] == d[i] && v[first - 1] != kNullValue)
+            --first;
+        double sum = 0;
+        int count = 0;
+        for (std::size_t j = 0; j < d.size(); ++j)
+            if (d[j] == d[i] && v[j] != kNullValue) {
+                sum += v[j] + 100.0 + 0.001 * double(j);
+                ++count;
+            }
+        EXPECT_NEAR(out[i], v[i] + sum / count - v[first], 1e-9) << i;
+    }
 }
 
 TEST(RepeatLineAccuracy, TwoRepeatsFollowTheFormula)

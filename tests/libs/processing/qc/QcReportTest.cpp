@@ -185,6 +185,14 @@ TEST(QcReportFile, DamagedCsvIsRefusedWithTheLine)
     QString error;
     EXPECT_FALSE(zr::proc::ParseReportCsv(many, r, &error));
     EXPECT_FALSE(error.isEmpty());
+    // So are millions of comment or blank lines, each one record.
+    QByteArray comments;
+    for (int k = 0; k < 4100000; ++k)
+        comments += k % 2 == 0 ? "#\n" : "\n";
+    comments += "a\n1\n";
+    error.clear();
+    EXPECT_FALSE(zr::proc::ParseReportCsv(comments, r, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("more cells"))) << error.toStdString();
 
     // The file reader names the file.
     QTemporaryDir dir;

@@ -437,6 +437,55 @@ TEST_F(LevellingRun, PointLevellingBringsLinesToTheirControls)
         EXPECT_NEAR(Column(db, l, QStringLiteral("Mag_Typed"))[0], 100.0, 1e-9);
 }
 
+// A control reading at every sample, the line standing still once and one
+// position missing: the run levels it, and each control row stands where
+// its sample does.
+TEST_F(LevellingRun, PointLevellingWithAControlAtEverySample)
+{
+    CChildFrame* w = OpenSurvey({{false, 5}});
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    std::vector<double> xs = Column(db, 0, QStringLiteral("X"));
+    ASSERT_EQ(xs.size(), 31u);
+    xs[7] = N;          // no position: no distance, no control
+    xs[20] = xs[19];    // standing still: two controls at one distance
+    db.GetLine(0)->GetChannel(0)->SetChannelData(xs.data(), 31);
+    const int control = db.AddChannel(QStringLiteral("Control"), ZR_STYLE_NUMERIC);
+    std::vector<double> cv(31);
+    for (int i = 0; i <= 30; ++i)
+        cv[std::size_t(i)] = LvField(10.0 * i, 0.0);
+    db.GetLine(0)->GetChannel(control)->SetChannelData(cv.data(), 31);
+    QString result;
+    ASSERT_EQ(RunLevel(w, "AeromagPointLevellingDlg",
+                       [](LevelParams& p) {
+                           Columns(p);
+                           p.control = QStringLiteral("Control");
+                       },
+                       &result),
+              0);
+    const std::vector<double> lev = Column(db, 0, QStringLiteral("Mag_Lev"));
+    for (int i = 0; i <= 30; ++i)
+        if (i == 7)
+            EXPECT_EQ(lev[7], N); // no distance, so no place between the controls
+        else if (i != 19 && i != 20)
+            EXPECT_NEAR(lev[std::size_t(i)], LvField(10.0 * i, 0.0), 1e-9) << i;
+    // The standstill's two controls are averaged.
+    EXPECT_NEAR(lev[19], lev[20] - LvField(200.0, 0.0) + LvField(190.0, 0.0), 1e-9);
+    EXPECT_NEAR(lev[19], 0.5 * (LvField(190.0, 0.0) + LvField(200.0, 0.0)), 1e-9);
+    ZrDataBase table;
+    ASSERT_TRUE(table.ReadFile(result));
+    ASSERT_EQ(table.GetLineCount(), 1);
+    const std::vector<double> tx = Column(table, 0, QStringLiteral("X"));
+    ASSERT_EQ(tx.size(), 30u);
+    for (std::size_t k = 0, i = 0; i < 31; ++i) {
+        if (i == 7)
+            continue;
+        // At a standstill the first sample at that distance.
+        EXPECT_EQ(tx[k], xs[i == 20 ? 19 : i]) << i;
+        ++k;
+    }
+}
+
 // Two repeats of a line 2 nT apart: each is 1 nT from their mean, so
 // ε = √(Σδ²/(m(n − 1))) = √2. The database is not changed.
 TEST_F(LevellingRun, RepeatLineAccuracyOfTwoRepeats)

@@ -478,6 +478,19 @@ TEST_F(LineEditRun, PresetSplitFollowsThePlannedLines)
     ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().first().contains(QStringLiteral("bare.zdb")));
     EXPECT_EQ(LeStateOf(db), before);
+    // So does one whose finite coordinates span more than a number holds.
+    const QString vast = Path(QStringLiteral("vast.zdb"));
+    Build(vast, {"X", "Y"}, {{{-1e308, 1e308}, {0, 0}}, {{0, 10}, {-1.5e308, 1.5e308}}});
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_EQ(RunEdit(w, "AeromagSplitPresetDlg",
+                      [&](LineEditParams& p) {
+                          p.x = QStringLiteral("X"), p.y = QStringLiteral("Y"), p.layoutFile = vast, p.distance = 5;
+                      }),
+              -1);
+    ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+    EXPECT_TRUE(zr::ZrUiScript::ShownMessages().first().contains(QStringLiteral("vast.zdb")))
+        << zr::ZrUiScript::ShownMessages().first().toStdString();
+    EXPECT_EQ(LeStateOf(db), before);
 
     ASSERT_EQ(RunEdit(w, "AeromagSplitPresetDlg",
                       [&](LineEditParams& p) {
@@ -795,6 +808,12 @@ TEST(LineEditPlans, ThePlannedLineIndexFindsTheNearestWithinTheCorridor)
         ASSERT_EQ(grid.Nearest(x, y), best) << x << "," << y;
     }
     EXPECT_FALSE(PlannedLineIndex({}, 4).HasSegments());
+    // Finite coordinates whose extent is not: refused, not laid on a grid.
+    const PlannedLineIndex vast({{QStringLiteral("L"), QStringLiteral("1"), {-1e308, 1e308}, {0, 0}}}, 4);
+    EXPECT_TRUE(vast.TooWide());
+    EXPECT_FALSE(vast.HasSegments());
+    EXPECT_EQ(vast.Nearest(0, 0), -1);
+    EXPECT_FALSE(index.TooWide());
 }
 
 // ---- the dialogs --------------------------------------------------------------------------
