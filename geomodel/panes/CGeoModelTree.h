@@ -101,7 +101,7 @@ public:
     // Every item expanded as the model stores it (after each refresh).
     void RestoreExpansion();
 
-    // The view of a layer in the active model window (its tab made current
+    // The view of a layer in its model's window (its tab made current
     // when `select`), or null.
     CGeoModelView* FindLayerViewAndSelect(strata::C2DGMLayer* layer, bool select);
     // The item's layer when it is a layer of the shown model, else null.
@@ -121,8 +121,9 @@ protected:
 
 private:
     QStandardItem* ItemAt(const QModelIndex& index) const;
-    // The active window's tab view of a plan (0) or section (1) layer kind,
-    // when the window shows the tree's model.
+    // The window of the tree's model (whether active or not), or null.
+    CChildFrameGeoModel* ModelWindow() const;
+    // The model window's tab view of a plan (0) or section (1) layer kind.
     CGeoModelTabView* TabViewFor(int layerKind) const;
     // The active views of both tab views redrawn (rebuilding their images
     // when asked) and the 3-D view repainted.
@@ -141,6 +142,9 @@ private:
     int m_restoring = 0;
     // Selections the tree makes itself (menus, rebuilds) act on no view.
     int m_busy = 0;
+    // Rows of the item model are going or coming: current-item moves then
+    // are the model's, not the user's.
+    int m_modelChanging = 0;
 };
 
 } // namespace zr::geomodel
