@@ -546,14 +546,16 @@ TEST_F(GeoModelPaneTree, ARefillOfALayersBranchIsNoSelectionOfTheUsers)
     OpenWithLayers();
     Script();
     CGeoModelTabView* tabs = window->GetPlanTabPane();
-    Tree()->setCurrentIndex(Find(strata::kTreeFeaturePoints, planB)->index());
-    ASSERT_EQ(calls.selections.size(), 1u);
+    // The strata-data folder of plan B is current (a click on it acts on
+    // no view).
+    Tree()->setCurrentIndex(Find(strata::kTreeStrataData, planB)->index());
     ASSERT_EQ(tabs->ActiveView(), tabs->FindLayerView(planA));
     // An edit in a view refills the branch: the current item moves off the
-    // removed rows, which neither switches the tab nor selects points.
+    // removed rows onto plan B's own item, which is no click on it.
     calls = {};
     model->Set2DLayerTreeCtrl(planB);
     QCoreApplication::processEvents();
+    ASSERT_EQ(Tree()->currentIndex().data(strata::kTreeKindRole).toInt(), int(strata::kTreePlan));
     EXPECT_EQ(tabs->ActiveView(), tabs->FindLayerView(planA));
     EXPECT_TRUE(calls.selections.empty());
     // The user's own clicks still act.
