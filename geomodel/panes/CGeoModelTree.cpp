@@ -346,14 +346,15 @@ CGeoModelView* CGeoModelTree::FindLayerViewAndSelect(strata::C2DGMLayer* layer, 
 
 void CGeoModelTree::Repaint3DView()
 {
-    if (CChildFrameGeoModel* window = ActiveModelWindow())
+    if (CChildFrameGeoModel* window = ModelWindow())
         if (CGeoModel3DView* view = window->Get3DViewPane())
             view->Redraw();
 }
 
 void CGeoModelTree::RedrawAllViews(bool rebuild)
 {
-    CChildFrameGeoModel* window = ActiveModelWindow();
+    // The model's window may be shown beside the active one.
+    CChildFrameGeoModel* window = ModelWindow();
     if (!window)
         return;
     for (CGeoModelTabView* tabs : {window->GetPlanTabPane(), window->GetSectionTabPane()})

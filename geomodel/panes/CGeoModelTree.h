@@ -2,7 +2,7 @@
 // The model tree of the model pane: a view over the item model the model
 // library fills (CGeoModelDoc::ModelTree()) for the shown model. It relays
 // every event to the library's tree operations (check boxes, expand buttons,
-// label edits, deletes) and keeps the active model window's views in step;
+// label edits, deletes) and keeps the views of the model's window in step;
 // the items of the model's active plan and section are painted highlighted.
 // The items belong to the library: the view holds none of them across a
 // call into the model, which may rebuild the tree.
@@ -125,8 +125,8 @@ private:
     CChildFrameGeoModel* ModelWindow() const;
     // The model window's tab view of a plan (0) or section (1) layer kind.
     CGeoModelTabView* TabViewFor(int layerKind) const;
-    // The active views of both tab views redrawn (rebuilding their images
-    // when asked) and the 3-D view repainted.
+    // The model window's active plan and section views redrawn (rebuilding
+    // their images when asked) and its 3-D view repainted.
     void RedrawAllViews(bool rebuild);
     void Repaint3DView();
     void OnExpandedChanged(const QModelIndex& index, bool expanded);
