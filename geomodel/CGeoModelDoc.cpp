@@ -10,9 +10,11 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "geomodel/CChildFrameGeoModel.h"
@@ -87,6 +89,14 @@ GeoModelSettingsOpener& GeoDocSettingsOpener()
     return opener;
 }
 
+// Every living model document, so that a model's window is found from the
+// model alone (the tree pane holds only the model).
+std::vector<CGeoModelDoc*>& GeoDocLiving()
+{
+    static std::vector<CGeoModelDoc*> living;
+    return living;
+}
+
 // The dialog functions of the model's dialogs, for every empty slot.
 GeoModelDocDialogs GeoDocWithDefaults(GeoModelDocDialogs d)
 {
@@ -158,14 +168,26 @@ constexpr GeoDocEditMode kGeoDocEditModes[] = {
 
 } // namespace
 
-CGeoModelDoc::CGeoModelDoc(QObject* parent) : ZrFileDocument(parent) {}
+CGeoModelDoc::CGeoModelDoc(QObject* parent) : ZrFileDocument(parent) { GeoDocLiving().push_back(this); }
 
 CGeoModelDoc::~CGeoModelDoc()
 {
+    std::vector<CGeoModelDoc*>& living = GeoDocLiving();
+    living.erase(std::remove(living.begin(), living.end(), this), living.end());
     // The modeless display settings edit the model: they go before it.
     if (m_model)
         GeoModelClose3DDisplayParamDlg(*m_model);
     ReleaseModelTree();
+}
+
+CGeoModelDoc* CGeoModelDoc::OfModel(const strata::ZrGeoModelBase* model)
+{
+    if (!model)
+        return nullptr;
+    for (CGeoModelDoc* doc : GeoDocLiving())
+        if (doc->GetModel() == model)
+            return doc;
+    return nullptr;
 }
 
 void CGeoModelDoc::ReleaseModelTree()

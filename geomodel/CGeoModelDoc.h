@@ -92,6 +92,8 @@ public:
 
     // Null until OnNewDocument or OnOpenDocument made it.
     strata::ZrGeoModelBase* GetModel() const { return m_model.get(); }
+    // The living document that owns `model` (null: none, or null given).
+    static CGeoModelDoc* OfModel(const strata::ZrGeoModelBase* model);
 
     int GetEditMode() const { return m_editMode; }
     void SetEditMode(int mode);

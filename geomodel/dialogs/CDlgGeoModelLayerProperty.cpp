@@ -93,8 +93,11 @@ bool CDlgGeoModelLayerProperty::TryAccept()
     if (objectsChanged)
         m_layer.InvalidateCaches();
     m_changed = changed || objectsChanged;
-    if (m_changed)
+    if (m_changed) {
         model.Set2DLayerTreeCtrl(&m_layer);
+        // Whichever window opened the dialog, the document must know.
+        model.MarkModified();
+    }
     accept();
     return true;
 }

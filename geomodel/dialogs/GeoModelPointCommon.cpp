@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QTableView>
 #include <QWidget>
 
@@ -295,8 +296,16 @@ bool GmPointTable::setData(const QModelIndex& index, const QVariant& value, int 
             problem = GmText("Row %1: %2", "第%1行：%2").arg(index.row() + 1).arg(*problem);
     }
     if (problem) {
-        const QString caption = m_messageParent ? m_messageParent->window()->windowTitle() : QString();
-        ZrMessageBox::Warning(*problem, caption.isEmpty() ? QStringLiteral("Tip!") : caption, m_messageParent);
+        // Told after the edit ends: a modal box opened inside the commit
+        // takes the editor's focus, which commits (and warns) a second time.
+        const QString title = m_messageParent ? m_messageParent->window()->windowTitle() : QString();
+        const QString caption = title.isEmpty() ? GmText("Tip!", "提示！") : title;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = *problem, caption] {
+                ZrMessageBox::Warning(text, caption, m_messageParent);
+            },
+            Qt::QueuedConnection);
         return false;
     }
     if (*v != *cell) {

@@ -127,6 +127,12 @@ void CGeoModelStrataLegend::DrawTextAt(QPainter& painter, const QFont& font, dou
 
 void CGeoModelStrataLegend::Render()
 {
+    DrawImage();
+    update();
+}
+
+void CGeoModelStrataLegend::DrawImage()
+{
     const QSize size = this->size().expandedTo(QSize(1, 1));
     if (m_buffer.size() != size)
         m_buffer = QImage(size, QImage::Format_RGB32);
@@ -136,11 +142,12 @@ void CGeoModelStrataLegend::Render()
     m_buffer.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     m_buffer.fill(QColor(255, 255, 255));
     if (!m_model) {
-        // White, and drawn again on every paint; the extent stays as the last
-        // model left it, so the pane keeps its row height.
+        // White: the finished picture for this size, drawn again only after
+        // a resize. The extent stays as the last model left it, so the pane
+        // keeps its row height.
         m_rendered = false;
+        m_imageDone = true;
         m_groups.clear();
-        update();
         return;
     }
     std::vector<strata::StrataParam> strata;
@@ -204,14 +211,16 @@ void CGeoModelStrataLegend::Render()
     painter.end();
     m_extent = QRect(0, 0, int(pairWidth + 10.0 + kSwatchWidth), int(y));
     m_rendered = true;
-    repaint();
+    m_imageDone = true;
     emit rendered();
 }
 
 void CGeoModelStrataLegend::paintEvent(QPaintEvent* /*event*/)
 {
-    if (!m_rendered || m_buffer.size() != size())
-        Render();
+    // Drawn here without asking for another paint: that would paint inside
+    // a paint, and with no model ask again forever.
+    if (!m_imageDone || m_buffer.size() != size().expandedTo(QSize(1, 1)))
+        DrawImage();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_buffer);
 }
@@ -220,6 +229,7 @@ void CGeoModelStrataLegend::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_rendered = false;
+    m_imageDone = false;
 }
 
 void CGeoModelStrataLegend::mouseMoveEvent(QMouseEvent* event)

@@ -53,8 +53,10 @@ public:
     void SetModel(strata::ZrGeoModelBase* model);
     strata::ZrGeoModelBase* GetModel() const { return m_model; }
 
-    // Draws the legend into the image now (the client size, white).
+    // Draws the legend into the image now (the client size, white) and
+    // schedules a paint of it.
     void Render();
+    // Whether a model's legend is drawn at the current size.
     bool IsRendered() const { return m_rendered; }
     const QImage& Image() const { return m_buffer; }
     // The size the legend needs (left and top 0); empty until a model drew.
@@ -98,8 +100,13 @@ protected:
 
 private:
     void RunSeriesCommand();
+    // Draws the image alone; never asks for a paint (a paint calls it).
+    void DrawImage();
 
     bool m_rendered = false;
+    // The image is the finished picture for its size (a model's legend,
+    // or the white one of no model).
+    bool m_imageDone = false;
     QImage m_buffer;
     QRect m_editLink;
     QRect m_extent;

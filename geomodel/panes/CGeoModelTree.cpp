@@ -20,6 +20,8 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 #include "app/CMainFrame.h"
 #include "geomodel/CChildFrameGeoModel.h"
 #include "geomodel/CGeoModelDoc.h"
@@ -245,6 +247,18 @@ void CGeoModelTree::SetTreeModel(QStandardItemModel* tree)
     if (m_tree)
         disconnect(m_tree, nullptr, this, nullptr);
     m_tree = tree;
+    m_modelChanging = 0;
+    if (tree) {
+        // Connected before the view's own handlers: the selection model moves
+        // the current item off removed rows while they go, and that move
+        // (a refill after an edit) is no click of the user's.
+        const auto begin = [this] { ++m_modelChanging; };
+        const auto end = [this] { m_modelChanging = std::max(0, m_modelChanging - 1); };
+        connect(tree, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+        connect(tree, &QAbstractItemModel::rowsRemoved, this, end);
+        connect(tree, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+        connect(tree, &QAbstractItemModel::rowsInserted, this, end);
+    }
     setModel(tree);
     if (!tree)
         return;
@@ -303,9 +317,17 @@ strata::C2DGMLayer* CGeoModelTree::ItemLayer(const QModelIndex& index) const
     return nullptr;
 }
 
+CChildFrameGeoModel* CGeoModelTree::ModelWindow() const
+{
+    // The model's own window, whichever window is active: its views hold
+    // the model's layers.
+    CGeoModelDoc* doc = CGeoModelDoc::OfModel(m_model);
+    return doc ? doc->Frame() : nullptr;
+}
+
 CGeoModelTabView* CGeoModelTree::TabViewFor(int layerKind) const
 {
-    CChildFrameGeoModel* window = ActiveModelWindow();
+    CChildFrameGeoModel* window = ModelWindow();
     if (!window)
         return nullptr;
     return layerKind == strata::kLayerSection ? window->GetSectionTabPane() : window->GetPlanTabPane();
@@ -324,14 +346,15 @@ CGeoModelView* CGeoModelTree::FindLayerViewAndSelect(strata::C2DGMLayer* layer, 
 
 void CGeoModelTree::Repaint3DView()
 {
-    if (CChildFrameGeoModel* window = ActiveModelWindow())
+    if (CChildFrameGeoModel* window = ModelWindow())
         if (CGeoModel3DView* view = window->Get3DViewPane())
             view->Redraw();
 }
 
 void CGeoModelTree::RedrawAllViews(bool rebuild)
 {
-    CChildFrameGeoModel* window = ActiveModelWindow();
+    // The model's window may be shown beside the active one.
+    CChildFrameGeoModel* window = ModelWindow();
     if (!window)
         return;
     for (CGeoModelTabView* tabs : {window->GetPlanTabPane(), window->GetSectionTabPane()})
@@ -515,7 +538,7 @@ bool CGeoModelTree::RenameItem(const QModelIndex& index, const QString& typed)
 
 void CGeoModelTree::OnSelected(const QModelIndex& index)
 {
-    if (m_busy || m_restoring || !m_model || !ItemAt(index))
+    if (m_busy || m_restoring || m_modelChanging || !m_model || !ItemAt(index))
         return;
     const int kind = ItemKind(index);
     strata::C2DGMLayer* layer = ItemLayer(index);
@@ -622,11 +645,15 @@ void CGeoModelTree::DeleteItem(const QModelIndex& index)
     strata::C2DGMLayer* layer = ItemLayer(held);
     ++m_busy;
     if (kind == strata::kTreePlan || kind == strata::kTreeSection) {
-        // The layer's view goes before the layer it draws.
+        // The layer's view goes before the layer it draws; a layer whose
+        // view cannot be taken away stays (the view would draw freed data).
         if (layer) {
-            if (CGeoModelTabView* tabs = TabViewFor(layer->kind))
+            CGeoModelTabView* tabs = TabViewFor(layer->kind);
+            if (tabs)
                 tabs->RemoveLayerTab(layer);
-            m_model->Delete2DLayer(layer);
+            const bool viewGone = tabs ? tabs->FindLayerView(layer) == nullptr : ModelWindow() == nullptr;
+            if (viewGone)
+                m_model->Delete2DLayer(layer);
         }
     } else if (GeoTreeIsStrataKind(kind)) {
         const bool deleted = Actions().deleteItem(*m_model, *item);
@@ -656,17 +683,21 @@ void CGeoModelTree::ModifyPoints(const QModelIndex& index)
     const QString stratum = index.data(strata::kTreeObjectRole).toString();
     const GeoModelTreeActions actions = Actions();
     QPointer<CGeoModelView> view(FindLayerViewAndSelect(layer, true));
+    // The view may go while the dialog runs: the refresh is switched off
+    // all the same.
+    bool refreshing = false;
     if (view) {
         actions.selectPoints(*view, kind, stratum);
         SetGeoModelRefreshView(view);
         strata::EnableViewRefresh(GeoModelViewRefreshCallback);
+        refreshing = true;
     }
     QPointer<CGeoModelTree> self(this);
     strata::ZrGeoModelBase* model = m_model;
     QWidget* parent = ActiveModelWindow() ? static_cast<QWidget*>(ActiveModelWindow()) : this;
     const int result = kind == strata::kTreeOccurrences ? actions.modifyOccurrences(*model, *layer, stratum, parent)
                                                          : actions.modifyFeatures(*model, *layer, stratum, parent);
-    if (view) {
+    if (refreshing) {
         strata::DisableViewRefresh();
         SetGeoModelRefreshView(nullptr);
     }

@@ -2,7 +2,7 @@
 // The model tree of the model pane: a view over the item model the model
 // library fills (CGeoModelDoc::ModelTree()) for the shown model. It relays
 // every event to the library's tree operations (check boxes, expand buttons,
-// label edits, deletes) and keeps the active model window's views in step;
+// label edits, deletes) and keeps the views of the model's window in step;
 // the items of the model's active plan and section are painted highlighted.
 // The items belong to the library: the view holds none of them across a
 // call into the model, which may rebuild the tree.
@@ -101,7 +101,7 @@ public:
     // Every item expanded as the model stores it (after each refresh).
     void RestoreExpansion();
 
-    // The view of a layer in the active model window (its tab made current
+    // The view of a layer in its model's window (its tab made current
     // when `select`), or null.
     CGeoModelView* FindLayerViewAndSelect(strata::C2DGMLayer* layer, bool select);
     // The item's layer when it is a layer of the shown model, else null.
@@ -121,11 +121,12 @@ protected:
 
 private:
     QStandardItem* ItemAt(const QModelIndex& index) const;
-    // The active window's tab view of a plan (0) or section (1) layer kind,
-    // when the window shows the tree's model.
+    // The window of the tree's model (whether active or not), or null.
+    CChildFrameGeoModel* ModelWindow() const;
+    // The model window's tab view of a plan (0) or section (1) layer kind.
     CGeoModelTabView* TabViewFor(int layerKind) const;
-    // The active views of both tab views redrawn (rebuilding their images
-    // when asked) and the 3-D view repainted.
+    // The model window's active plan and section views redrawn (rebuilding
+    // their images when asked) and its 3-D view repainted.
     void RedrawAllViews(bool rebuild);
     void Repaint3DView();
     void OnExpandedChanged(const QModelIndex& index, bool expanded);
@@ -141,6 +142,9 @@ private:
     int m_restoring = 0;
     // Selections the tree makes itself (menus, rebuilds) act on no view.
     int m_busy = 0;
+    // Rows of the item model are going or coming: current-item moves then
+    // are the model's, not the user's.
+    int m_modelChanging = 0;
 };
 
 } // namespace zr::geomodel

@@ -1308,6 +1308,13 @@ void CGeoModelView::OnLayerCommand(int id)
             return;
         if (result == 1 && m_model)
             m_model->MarkModified();
+        // What the display settings hide now is not edited either.
+        if (result == 1 && id == kCmdGeoLayerShowSet) {
+            if (m_layer->IsHideOccurrence())
+                ClearSelection(2);
+            if (m_layer->IsHideFeature())
+                ClearSelection(1);
+        }
         break;
     }
     case kCmdGeoHideOccurrence:
@@ -1605,7 +1612,9 @@ void CGeoModelView::PaintEditShapes(QPainter& painter)
 
 void CGeoModelView::PaintDialogPoints(QPainter& painter)
 {
-    if (!strata::IsViewRefreshEnabled())
+    // The dialog's points belong to the layer of the view it refreshes;
+    // another view would place them through its own layer's mapping.
+    if (!strata::IsViewRefreshEnabled() || GeoModelRefreshView() != this)
         return;
     const strata::GMDialogEditPoints& edit = strata::DialogEditPoints();
     const strata::C2DGMLayer& layer = *m_layer;

@@ -8,6 +8,9 @@
 #include "platform/text/ZrLanguage.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QColor>
 #include <QCursor>
 #include <QDir>
@@ -235,6 +238,55 @@ TEST_F(GeoModelPaneLegend, AResizeDrawsAgainAtTheNewSizeOnTheNextPaint)
     EXPECT_TRUE(legend.IsRendered());
     EXPECT_EQ(legend.Image().size(), QSize(200, 120));
     EXPECT_FALSE(shot.isNull());
+}
+
+// Counts the paint events a widget receives.
+class PaneLegendPaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(GeoModelPaneLegend, AShownLegendPaintsOnceAndThenRestsWithOrWithoutAModel)
+{
+    // A paint never asks for another one: with no model the white picture
+    // is the finished one, with a model the paint draws without repainting.
+    for (const bool withModel : {false, true}) {
+        CGeoModelStrataLegend shown;
+        shown.resize(300, 200);
+        model.Strata() = {PaneLegendStratum("A", "s1")};
+        shown.SetModel(withModel ? &model : nullptr);
+        PaneLegendPaintCounter counter;
+        shown.installEventFilter(&counter);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const int settled = counter.paints;
+        EXPECT_GE(settled, 1) << withModel;
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, settled) << withModel;
+        // A resize draws once at the new size and rests again.
+        shown.resize(320, 220);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const int resized = counter.paints;
+        EXPECT_GT(resized, settled) << withModel;
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, resized) << withModel;
+        EXPECT_EQ(shown.Image().size(), QSize(320, 220)) << withModel;
+        EXPECT_EQ(shown.IsRendered(), withModel);
+        shown.removeEventFilter(&counter);
+    }
 }
 
 TEST_F(GeoModelPaneLegend, ChineseNamesAreDrawn)

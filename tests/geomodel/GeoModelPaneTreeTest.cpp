@@ -461,6 +461,34 @@ TEST_F(GeoModelPaneTree, DeletingAPlanAsksFirstAndRemovesItsTabBeforeTheLayer)
     EXPECT_TRUE(calls.deletes.empty());
 }
 
+TEST_F(GeoModelPaneTree, DeletingFromTheTreeReachesTheModelsWindowWhileAnotherWindowIsActive)
+{
+    OpenWithLayers();
+    Script();
+    CGeoModelTabView* tabs = window->GetPlanTabPane();
+    CGeoModelView* viewB = tabs->FindLayerView(planB);
+    ASSERT_NE(viewB, nullptr);
+    frametest::FakeFrame* map = Add(ZrDocKind::Map, File(QStringLiteral("x.map")));
+    Activate(map);
+    ASSERT_EQ(Tree()->GetModel(), model);
+    ASSERT_EQ(Tree()->ActiveModelWindow(), nullptr);
+
+    // Strata data: the selections of the layer's view are cleared all the same.
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    Tree()->RunMenuCommand(Find(strata::kTreeOccurrences, planB)->index(), CGeoModelTree::kCmdDelete);
+    ASSERT_EQ(calls.clears.size(), 1u);
+    EXPECT_EQ(calls.clears[0], std::make_pair(viewB, 2));
+
+    // A plan: its view goes with it, no tab is left drawing a freed layer.
+    const int tabCount = tabs->TabCount();
+    const int layerCount = model->Get2DLayerCount();
+    ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+    Tree()->RunMenuCommand(Find(strata::kTreePlan, planB)->index(), CGeoModelTree::kCmdDelete);
+    EXPECT_EQ(model->Get2DLayerCount(), layerCount - 1);
+    EXPECT_EQ(tabs->TabCount(), tabCount - 1);
+    EXPECT_EQ(tabs->FindLayerTab(planA), 0);
+}
+
 TEST_F(GeoModelPaneTree, DeletingStrataDataClearsTheSelectionsItMayHaveHeld)
 {
     OpenWithLayers();
@@ -513,6 +541,29 @@ TEST_F(GeoModelPaneTree, SelectingPointItemsSelectsThemInTheirLayersViewWithoutC
     EXPECT_EQ(model->Get2DPlanActive(), planB->id);
 }
 
+TEST_F(GeoModelPaneTree, ARefillOfALayersBranchIsNoSelectionOfTheUsers)
+{
+    OpenWithLayers();
+    Script();
+    CGeoModelTabView* tabs = window->GetPlanTabPane();
+    // The strata-data folder of plan B is current (a click on it acts on
+    // no view).
+    Tree()->setCurrentIndex(Find(strata::kTreeStrataData, planB)->index());
+    ASSERT_EQ(tabs->ActiveView(), tabs->FindLayerView(planA));
+    // An edit in a view refills the branch: the current item moves off the
+    // removed rows onto plan B's own item, which is no click on it.
+    calls = {};
+    model->Set2DLayerTreeCtrl(planB);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Tree()->currentIndex().data(strata::kTreeKindRole).toInt(), int(strata::kTreePlan));
+    EXPECT_EQ(tabs->ActiveView(), tabs->FindLayerView(planA));
+    EXPECT_TRUE(calls.selections.empty());
+    // The user's own clicks still act.
+    Tree()->setCurrentIndex(Find(strata::kTreePlan, planA)->index());
+    Tree()->setCurrentIndex(Find(strata::kTreePlan, planB)->index());
+    EXPECT_EQ(tabs->ActiveView(), tabs->FindLayerView(planB));
+}
+
 TEST_F(GeoModelPaneTree, ModifyRunsThePointDialogWithTheLayersViewLiveAndRefreshesTheLayer)
 {
     OpenWithLayers();
@@ -539,6 +590,26 @@ TEST_F(GeoModelPaneTree, ModifyRunsThePointDialogWithTheLayersViewLiveAndRefresh
     calls = {};
     Tree()->RunMenuCommand(Find(strata::kTreeSection, section)->index(), CGeoModelTree::kCmdProperties);
     EXPECT_EQ(calls.dialogs, std::vector<QString>{QStringLiteral("properties Section 1")});
+}
+
+TEST_F(GeoModelPaneTree, ThePointDialogsRefreshEndsEvenWhenTheViewWentMeanwhile)
+{
+    OpenWithLayers();
+    Script();
+    CGeoModelTabView* tabs = window->GetPlanTabPane();
+    GeoModelTreeActions a = CGeoModelTree::Actions();
+    bool liveInDialog = false;
+    a.modifyFeatures = [&](ZrGeoModelBase&, C2DGMLayer& layer, const QString&, QWidget*) {
+        liveInDialog = strata::IsViewRefreshEnabled() && GeoModelRefreshView() == tabs->FindLayerView(&layer);
+        tabs->RemoveLayerTab(&layer);
+        return 0;
+    };
+    CGeoModelTree::SetActions(a);
+    Tree()->RunMenuCommand(Find(strata::kTreeFeaturePoints, planB)->index(), CGeoModelTree::kCmdModify);
+    EXPECT_TRUE(liveInDialog);
+    EXPECT_EQ(tabs->FindLayerView(planB), nullptr);
+    EXPECT_FALSE(strata::IsViewRefreshEnabled());
+    EXPECT_EQ(GeoModelRefreshView(), nullptr);
 }
 
 TEST_F(GeoModelPaneTree, TheContextMenuOffersWhatEachKindAllows)

@@ -194,6 +194,8 @@ protected:
         d.layerShowSet = [=, this](auto&, QWidget*) {
             ++log.showSet;
             reg();
+            if (onDialog)
+                onDialog();
             return result;
         };
         d.layerProperty = [=, this](auto&, QWidget*) {
@@ -675,6 +677,53 @@ TEST_F(GeoModelViewEditTest, LayerCommandsToggleTheHideFlagsAndRunTheLayerDialog
     EXPECT_EQ(log.property, 1);
     EXPECT_TRUE(log.registered);
     EXPECT_EQ(GeoModelRefreshView(), nullptr);
+}
+
+TEST_F(GeoModelViewEditTest, TheDisplaySettingsClearTheSelectionsOfWhatTheyHide)
+{
+    const struct {
+        const char* what;
+        bool hideOccurrences, hideFeatures;
+        int result;
+        bool occurrencesKept, featuresKept;
+    } cases[] = {
+        {"occurrences hidden", true, false, 1, false, true},
+        {"features hidden", false, true, 1, true, false},
+        {"both hidden", true, true, 1, false, false},
+        {"nothing hidden", false, false, 1, true, true},
+        {"cancelled", false, false, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        layer->HideOccurrence(false);
+        layer->HideFeature(false);
+        view->m_features = {{"A", 0, 1}};
+        view->m_occurrences = {{"B", 0}};
+        onDialog = [&] {
+            layer->HideOccurrence(c.hideOccurrences);
+            layer->HideFeature(c.hideFeatures);
+        };
+        ScriptDialogs(c.result);
+        EXPECT_TRUE(view->OnCommand(kCmdGeoLayerShowSet));
+        EXPECT_EQ(!view->OccurrenceSelection().empty(), c.occurrencesKept) << c.what;
+        EXPECT_EQ(!view->FeatureSelection().empty(), c.featuresKept) << c.what;
+    }
+    onDialog = nullptr;
+}
+
+TEST_F(GeoModelViewEditTest, OnlyTheRefreshedViewDrawsTheDialogsPoints)
+{
+    Settle();
+    zr::strata::GMDialogEditPoints& edit = zr::strata::DialogEditPoints();
+    edit.features = {{100, 50, 0}}; // client (250, 150)
+    zr::strata::EnableViewRefresh(GeoModelViewRefreshCallback);
+    // Another view is the dialog's: this one's mapping would misplace them.
+    SetGeoModelRefreshView(nullptr);
+    EXPECT_NE(vp()->grab().toImage().pixelColor(250, 150), QColor(0xFF, 0x00, 0x00));
+    SetGeoModelRefreshView(view.get());
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(250, 150), QColor(0xFF, 0x00, 0x00));
+    SetGeoModelRefreshView(nullptr);
+    zr::strata::DisableViewRefresh();
+    edit.Clear();
 }
 
 TEST_F(GeoModelViewEditTest, TheRefreshCallbackRepaintsTheRegisteredViewWithTheDialogsPoints)

@@ -1078,6 +1078,20 @@ bool C2DGMLayer::CheckMovePoint(const QPoint& p, const std::vector<SingleFeature
     return false;
 }
 
+bool C2DGMLayer::ShownFeatureAt(const SingleFeature& f) const
+{
+    // A selection made before its points were hidden must not reach them:
+    // the user would move or delete what the view no longer draws.
+    const auto it = strataData.find(f.stratum);
+    return it != strataData.end() && FeaturesShown(it->second) && GmFeatureAt(strataData, f);
+}
+
+bool C2DGMLayer::ShownOccurrenceAt(const SingleOccurrence& o) const
+{
+    const auto it = strataData.find(o.stratum);
+    return it != strataData.end() && OccurrencesShown(it->second) && GmOccurrenceAt(strataData, o);
+}
+
 bool C2DGMLayer::MovePoint(const QPoint& offset, const std::vector<SingleFeature>& features,
                            const std::vector<SingleOccurrence>& occurrences, bool refreshTree)
 {
@@ -1095,7 +1109,7 @@ bool C2DGMLayer::MovePoint(const QPoint& offset, const std::vector<SingleFeature
     bool any = false;
     std::set<std::tuple<QString, int, int>> doneFeatures;
     for (const SingleFeature& f : features) {
-        if (!GmFeatureAt(strataData, f) || !doneFeatures.emplace(f.stratum, f.line, f.index).second)
+        if (!ShownFeatureAt(f) || !doneFeatures.emplace(f.stratum, f.line, f.index).second)
             continue;
         Point3d& p = strataData[f.stratum].featureLines[std::size_t(f.line)][std::size_t(f.index)];
         p = moved(p);
@@ -1103,7 +1117,7 @@ bool C2DGMLayer::MovePoint(const QPoint& offset, const std::vector<SingleFeature
     }
     std::set<std::pair<QString, int>> doneOccurrences;
     for (const SingleOccurrence& o : occurrences) {
-        if (!GmOccurrenceAt(strataData, o) || !doneOccurrences.emplace(o.stratum, o.index).second)
+        if (!ShownOccurrenceAt(o) || !doneOccurrences.emplace(o.stratum, o.index).second)
             continue;
         GMPoint5d& d = strataData[o.stratum].occurrences[std::size_t(o.index)];
         const Point3d m = moved({d.x, d.y, d.z});
@@ -1125,11 +1139,11 @@ bool C2DGMLayer::DeletePoint(const std::vector<SingleFeature>& features,
     // erased from the back so the indices stay valid.
     std::map<std::pair<QString, int>, std::set<int>> lines;
     for (const SingleFeature& f : features)
-        if (GmFeatureAt(strataData, f))
+        if (ShownFeatureAt(f))
             lines[{f.stratum, f.line}].insert(f.index);
     std::map<QString, std::set<int>> occ;
     for (const SingleOccurrence& o : occurrences)
-        if (GmOccurrenceAt(strataData, o))
+        if (ShownOccurrenceAt(o))
             occ[o.stratum].insert(o.index);
     if (lines.empty() && occ.empty())
         return false;

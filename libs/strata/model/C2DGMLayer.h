@@ -185,14 +185,15 @@ public:
     bool CheckMovePoint(const QPoint& p, const std::vector<SingleFeature>& features,
                         const std::vector<SingleOccurrence>& occurrences) const;
     // Moves the selected points by a client offset (each point once, however
-    // often it is listed; entries that name no point are passed over). On a
+    // often it is listed; entries that name no point, or a point hidden now,
+    // are passed over). On a
     // plan the moved points take the ground's height where there is one; on
     // a section they stay on the plane. With `refreshTree` the layer's
     // branch of the model tree is refreshed. True when a point moved.
     bool MovePoint(const QPoint& offset, const std::vector<SingleFeature>& features,
                    const std::vector<SingleOccurrence>& occurrences, bool refreshTree);
-    // Deletes the selected points; lines left empty go too. True when
-    // anything was deleted.
+    // Deletes the selected points (hidden ones stay); lines left empty go
+    // too. True when anything was deleted.
     bool DeletePoint(const std::vector<SingleFeature>& features, const std::vector<SingleOccurrence>& occurrences,
                      bool refreshTree);
     // The stratum's shown feature points or occurrences on this layer.
@@ -218,6 +219,9 @@ public:
     // own flag hides them.
     bool FeaturesShown(const GMStrataData& data) const;
     bool OccurrencesShown(const GMStrataData& data) const;
+    // Whether an entry names a point that exists and is shown.
+    bool ShownFeatureAt(const SingleFeature& f) const;
+    bool ShownOccurrenceAt(const SingleOccurrence& o) const;
     // After a display flag changed (an object, a folder or strata data shown
     // or hidden): the hit index is rebuilt and the display generation bumped;
     // the data and the model's result stay. Views that cache the layer's

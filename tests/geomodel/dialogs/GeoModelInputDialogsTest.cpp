@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include <functional>
+
 using namespace zr::geomodel;
 using zr::strata::Box3D;
 using zr::strata::StrataParam;
@@ -374,6 +376,36 @@ TEST_F(GeoModelInputDialogsTest, SectionNeedsTwoDistinctPointsAndDrawOnPlanGives
     EXPECT_EQ(section->name, QStringLiteral("A-A'"));
     EXPECT_EQ(section->trace, (std::vector<QPointF>{{0, 0}, {300, 400}}));
     EXPECT_EQ(model.Get2DSectionActive(), section->id);
+}
+
+TEST_F(GeoModelInputDialogsTest, LayerPropertiesMarkTheModelModifiedOnlyWhenTheyChangeIt)
+{
+    // The dialog is opened from the tree and from the view: it tells the
+    // model itself, so that neither route loses the change.
+    const struct {
+        const char* what;
+        std::function<void(CDlgGeoModelLayerProperty&)> edit;
+        bool modified;
+    } cases[] = {
+        {"nothing", [](CDlgGeoModelLayerProperty&) {}, false},
+        {"symbol size", [](CDlgGeoModelLayerProperty& d) { d.SymbolSizeEdit()->setText(QStringLiteral("9")); }, true},
+        {"line width", [](CDlgGeoModelLayerProperty& d) { d.LineWidthEdit()->setText(QStringLiteral("3")); }, true},
+        {"object hidden",
+         [](CDlgGeoModelLayerProperty& d) { d.ObjectList()->item(0)->setCheckState(Qt::Unchecked); }, true},
+    };
+    for (const auto& c : cases) {
+        ZrGeoModelBase model;
+        model.Set3DBox(gminput::kBox);
+        zr::strata::C2DGMLayer* plan = model.AddPlan(QStringLiteral("Surface"), 100);
+        plan->objects.push_back({zr::strata::kObjectPicture, QStringLiteral("photo"), QStringLiteral("/p.png")});
+        int marks = 0;
+        model.SetModifiedHandler([&marks] { ++marks; });
+        CDlgGeoModelLayerProperty dlg(*plan);
+        c.edit(dlg);
+        ASSERT_TRUE(dlg.TryAccept()) << c.what;
+        EXPECT_EQ(dlg.Changed(), c.modified) << c.what;
+        EXPECT_EQ(marks > 0, c.modified) << c.what;
+    }
 }
 
 TEST_F(GeoModelInputDialogsTest, LayerPropertiesRenameResizeAndHideObjects)

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -504,6 +505,8 @@ TEST_F(GeoModelPointDialogsTest, EditFeatureLineStartsAtTheGivenPointAndEditsThe
             // A bad cell is refused naming row and column; the cell keeps its value.
             EXPECT_FALSE(m->setData(m->index(0, 1), QStringLiteral("north")));
             EXPECT_FALSE(m->setData(m->index(1, 2), QStringLiteral("101")));
+            // The refusals are told once the edit is over.
+            QCoreApplication::processEvents();
             ASSERT_EQ(Messages().size(), 2);
             EXPECT_TRUE(Messages()[0].contains(QStringLiteral("Row 1, \"Y\" must be a number")))
                 << Messages()[0].toStdString();
@@ -616,6 +619,32 @@ TEST_F(GeoModelPointDialogsTest, ModifyFeaturePointsDeletesMovesAndEditsRows)
     EXPECT_FALSE(zr::strata::DialogEditPoints().showCurFeature);
 }
 
+TEST_F(GeoModelPointDialogsTest, ARefusedCellIsToldOnceAfterTheEditInTheUsersLanguage)
+{
+    // Told from inside the commit, the box would take the editor's focus
+    // and the editor would commit (and be refused) a second time.
+    const struct {
+        int language;
+        const char* caption;
+    } cases[] = {{1, "Tip!"}, {0, "提示！"}};
+    for (const auto& c : cases) {
+        zr::SetLanguage(c.language);
+        zr::ZrUiScript::ClearRecords();
+        GmPointTable table({GmPointColumn::X, GmPointColumn::Y, GmPointColumn::Z}, f.model, nullptr);
+        table.SetRows({GmPointRow{}});
+        const QVariant before = table.data(table.index(0, 0));
+        EXPECT_FALSE(table.setData(table.index(0, 0), QStringLiteral("east")));
+        EXPECT_TRUE(Messages().isEmpty()) << c.language;
+        EXPECT_EQ(table.data(table.index(0, 0)), before) << c.language;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Messages().size(), 1) << c.language;
+        EXPECT_EQ(zr::ZrUiScript::ShownCaptions(), QStringList{QString::fromUtf8(c.caption)}) << c.language;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Messages().size(), 1) << c.language;
+    }
+    zr::SetLanguage(1);
+}
+
 TEST_F(GeoModelPointDialogsTest, ModifyOccurrencesEditsTheFlagAndMovesRows)
 {
     ScriptedRun<CDlgGeoModelModifyStrataPoints> run([](CDlgGeoModelModifyStrataPoints& d) {
@@ -630,6 +659,7 @@ TEST_F(GeoModelPointDialogsTest, ModifyOccurrencesEditsTheFlagAndMovesRows)
         EXPECT_FALSE(m->setData(m->index(0, 3), QStringLiteral("360")));
         EXPECT_FALSE(m->setData(m->index(0, 4), QStringLiteral("91")));
         EXPECT_TRUE(m->setData(m->index(0, 4), QStringLiteral("35")));
+        QCoreApplication::processEvents();
         d.Table()->selectionModel()->setCurrentIndex(m->index(0, 0), QItemSelectionModel::NoUpdate);
         EXPECT_TRUE(shown.showCurOccurrence);
         EXPECT_EQ(shown.curOccurrence, (GMPoint5d{100, 100, 60, 45, 35, 1}));

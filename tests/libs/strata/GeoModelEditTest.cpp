@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace gm_edit_test {
@@ -242,6 +243,41 @@ TEST(GeoModelEdit, DeleteRemovesPointsAndEmptyLines)
     std::vector<SingleOccurrence> o;
     EXPECT_FALSE(plan->FindSinglePoint(QPoint(180, 20), f, o)) << "the index forgot the deleted point";
     EXPECT_FALSE(plan->DeletePoint({{kSand, 4, 0}}, {}, false)) << "nothing valid: no change";
+}
+
+TEST(GeoModelEdit, HiddenPointsAreNeitherMovedNorDeleted)
+{
+    // A selection made while the points were shown still names them after
+    // they were hidden: they stay as they are, the shown ones follow.
+    const struct {
+        const char* what;
+        std::function<void(C2DGMLayer&)> hide;
+        bool featuresHidden, occurrencesHidden;
+    } cases[] = {
+        {"layer hides features", [](C2DGMLayer& l) { l.HideFeature(true); }, true, false},
+        {"layer hides occurrences", [](C2DGMLayer& l) { l.HideOccurrence(true); }, false, true},
+        {"stratum hides features", [](C2DGMLayer& l) { l.strataData[kClay].hideFeatures = true; }, true, false},
+        {"stratum hides occurrences", [](C2DGMLayer& l) { l.strataData[kClay].hideOccurrences = true; }, false,
+         true},
+        {"stratum hidden", [](C2DGMLayer& l) { l.strataData[kClay].visible = false; }, true, true},
+        {"strata folder hidden", [](C2DGMLayer& l) { l.strataVisible = false; }, true, true},
+    };
+    const std::vector<SingleFeature> f{{kClay, 0, 0}};
+    const std::vector<SingleOccurrence> o{{kClay, 0}};
+    for (const auto& c : cases) {
+        EditModel m;
+        C2DGMLayer* plan = MakePlan(m);
+        c.hide(*plan);
+        const Point3d feature = plan->strataData[kClay].featureLines[0][0];
+        const GMPoint5d occurrence = plan->strataData[kClay].occurrences[0];
+        const bool anyShown = !c.featuresHidden || !c.occurrencesHidden;
+        EXPECT_EQ(plan->MovePoint(QPoint(4, 6), f, o, false), anyShown) << c.what;
+        EXPECT_EQ(plan->strataData[kClay].featureLines[0][0] == feature, c.featuresHidden) << c.what;
+        EXPECT_EQ(plan->strataData[kClay].occurrences[0] == occurrence, c.occurrencesHidden) << c.what;
+        EXPECT_EQ(plan->DeletePoint(f, o, false), anyShown) << c.what;
+        EXPECT_EQ(plan->strataData[kClay].featureLines[0].size(), c.featuresHidden ? 3u : 2u) << c.what;
+        EXPECT_EQ(plan->strataData[kClay].occurrences.size(), c.occurrencesHidden ? 1u : 0u) << c.what;
+    }
 }
 
 TEST(GeoModelEdit, IndexFollowsAMappingChange)
