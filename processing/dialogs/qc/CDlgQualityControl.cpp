@@ -1,5 +1,7 @@
 #include "processing/dialogs/qc/CDlgQualityControl.h"
 
+#include "processing/dialogs/ProcessingColumns.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -54,17 +56,6 @@ enum : int {
 constexpr int kQcComboChars = 20;
 constexpr char kQcRowProperty[] = "zrQcRow";
 constexpr char kQcLabelProperty[] = "zrQcLabel";
-
-QStringList QcDlgNumericColumns(ZrDataBase* db)
-{
-    QStringList names;
-    for (int c = 0; db && c < db->GetChannelCount(); ++c) {
-        ChannelHead head;
-        if (db->GetChannelHead(c, head) && head.dataStyle == ZR_STYLE_NUMERIC)
-            names << head.name;
-    }
-    return names;
-}
 
 bool QcDlgNumber(const QLineEdit* edit, double& value)
 {
@@ -121,7 +112,7 @@ void CDlgQualityControl::build(const QcParams& p)
         return l;
     };
     const auto numberEdit = [this](double value) { return new QLineEdit(zr::FormatTrimmed(value), this); };
-    const QStringList columns = QcDlgNumericColumns(m_db);
+    const QStringList columns = NumericColumnNames(m_db);
     const QString none = Lang("(none)", "（无）");
 
     m_input = new QComboBox(this);

@@ -1,5 +1,7 @@
 #include "processing/dialogs/sensor/CDlgSensorCorrection.h"
 
+#include "processing/dialogs/ProcessingColumns.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -57,17 +59,6 @@ constexpr char kScRowProperty[] = "zrSensorRow";
 constexpr char kScLabelProperty[] = "zrSensorLabel";
 constexpr char kScFileFilter[] = "Heading corrections (*.txt);;All files (*)";
 
-QStringList ScNumericColumns(ZrDataBase* db)
-{
-    QStringList names;
-    for (int c = 0; db && c < db->GetChannelCount(); ++c) {
-        ChannelHead head;
-        if (db->GetChannelHead(c, head) && head.dataStyle == ZR_STYLE_NUMERIC)
-            names << head.name;
-    }
-    return names;
-}
-
 QString ScTimeLabel(bool fiducials)
 {
     return fiducials ? Lang("Fiducial column", "记录号列") : Lang("Time column", "时间列");
@@ -110,7 +101,7 @@ void CDlgSensorCorrection::build(const SensorParams& p)
         return l;
     };
     const auto numberEdit = [this](double value) { return new QLineEdit(zr::FormatTrimmed(value), this); };
-    const QStringList columns = ScNumericColumns(m_db);
+    const QStringList columns = NumericColumnNames(m_db);
 
     m_input = new QComboBox(this);
     m_input->setMinimumContentsLength(kScComboChars);
@@ -269,7 +260,7 @@ void CDlgSensorCorrection::fillTimeCombo(bool fiducials, const QString& select)
     m_time->clear();
     if (fiducials)
         m_time->addItem(Lang("(sample number)", "（点号）"));
-    m_time->addItems(ScNumericColumns(m_db));
+    m_time->addItems(NumericColumnNames(m_db));
     const int at = select.isEmpty() ? -1 : m_time->findText(select);
     m_time->setCurrentIndex(at >= 0 ? at : (fiducials ? 0 : -1));
 }
