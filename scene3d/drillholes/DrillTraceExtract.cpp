@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,10 @@ constexpr int kRowsPerStep = 4096;
 // and a row like the one before costs one comparison.
 class SampleTraceLookup {
 public:
-    explicit SampleTraceLookup(const std::vector<DrillHoleTrace>& traces) : m_index(traces) {}
+    explicit SampleTraceLookup(const std::vector<DrillHoleTrace>& traces) : m_index(traces)
+    {
+        m_byText.reserve(qsizetype(traces.size()));
+    }
     int Find(const QString& text)
     {
         if (m_last >= -1 && text == m_lastText)
@@ -55,10 +59,24 @@ constexpr int kNoHoleId = -2;
 void RowTraces(const ZrChannel* ids, int n, SampleTraceLookup& lookup, std::vector<int>& out)
 {
     out.assign(std::size_t(std::max(n, 0)), kNoHoleId);
+    // A row whose text equals the row before takes its answer: samples of a
+    // hole come together, so most rows cost one short comparison here.
+    const QString* before = nullptr;
+    int beforeTrace = kNoHoleId;
     const auto take = [&](int first, const QString* texts, int count) {
-        for (int k = 0; k < count && first + k < n; ++k)
-            if (!texts[k].isEmpty())
-                out[std::size_t(first + k)] = lookup.Find(texts[k]);
+        for (int k = 0; k < count && first + k < n; ++k) {
+            const QString& text = texts[k];
+            if (text.isEmpty())
+                continue;
+            if (before && before->size() == text.size() &&
+                std::memcmp(before->constData(), text.constData(), std::size_t(text.size()) * sizeof(QChar)) == 0) {
+                out[std::size_t(first + k)] = beforeTrace;
+                continue;
+            }
+            beforeTrace = lookup.Find(text);
+            before = &text;
+            out[std::size_t(first + k)] = beforeTrace;
+        }
     };
     if (ids && ids->VisitChannelTexts(take))
         return;
