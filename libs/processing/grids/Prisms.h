@@ -27,7 +27,7 @@ struct Prism {
 // face, edge or corner gets the limit of the values just off it.
 double PrismGravity(const Prism& prism, double density, double x, double y, double z);
 
-// The second derivatives of ∫ dV / r over `prism` with respect to the station
+// The second derivatives of ∫ dV / r over `prism` in the station's coordinates
 // (x, y, z), in the order xx, xy, xz, yy, yz, zz (dimensionless). On an edge
 // the off-diagonal terms diverge logarithmically; there the edge is taken as
 // lying a millionth of the prism's size away, so the value stays finite.
