@@ -244,7 +244,9 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
         return false;
     }
     if (!(options.innerRadius >= 0) || !(options.outerRadius >= options.innerRadius)
-        || !std::isfinite(options.outerRadius) || options.block < 1 || IsNullValue(options.density)) {
+        || !std::isfinite(options.outerRadius) || options.block < 1 || IsNullValue(options.density)
+        || !(options.hammerRadius >= 0) || !(options.hammerRadius <= options.innerRadius)
+        || (options.hammerRadius > 0 && (options.hammerRings < 1 || options.hammerRings > 1000))) {
         SetError(error, QCoreApplication::translate("Prisms", "The terrain correction's radii or block size are invalid."));
         return false;
     }
@@ -325,6 +327,52 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
         const double g = PrismGravity(p, options.density, sx, sy, sz);
         return std::max(0.0, h > sz ? -g : g);
     };
+    // The DEM bilinearly at (x, y); null off the grid or beside a hole.
+    auto sample = [&](double x, double y) {
+        const double fx = (x - dem.x0) / dem.dx, fy = (y - dem.y0) / dem.dy;
+        if (!(fx >= 0) || !(fy >= 0) || fx > double(dem.nx - 1) || fy > double(dem.ny - 1))
+            return kNullValue;
+        const std::int64_t i = std::min<std::int64_t>(std::int64_t(fx), dem.nx - 2);
+        const std::int64_t j = std::min<std::int64_t>(std::int64_t(fy), dem.ny - 2);
+        const double tx = fx - double(i), ty = fy - double(j);
+        const double a = node(i, j), b = node(i + 1, j), c = node(i, j + 1), d = node(i + 1, j + 1);
+        if (IsNullValue(a) || IsNullValue(b) || IsNullValue(c) || IsNullValue(d))
+            return kNullValue;
+        return (1 - ty) * ((1 - tx) * a + tx * b) + ty * ((1 - tx) * c + tx * d);
+    };
+    // Hammer's flat-topped sector of angle θ between radii r1 and r2, its
+    // top h above or below the station: Gρθ(r2 − r1 + √(r1² + h²) − √(r2² + h²)).
+    const int sectors = 8;
+    const double sectorAngle = 2 * std::numbers::pi / sectors;
+    auto hammer = [&](double sx, double sy, double sz) {
+        double sum = 0;
+        const double width = options.hammerRadius / options.hammerRings;
+        for (int ring = 0; ring < options.hammerRings; ++ring) {
+            const double r1 = ring * width, r2 = (ring + 1) * width;
+            for (int sector = 0; sector < sectors; ++sector) {
+                // 3 × 3 samples over the sector, weighted by the area they stand for.
+                double heights = 0, weights = 0;
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b) {
+                        const double r = r1 + (a + 0.5) * (r2 - r1) / 3;
+                        const double t = (sector + (b + 0.5) / 3) * sectorAngle;
+                        const double h = sample(sx + r * std::sin(t), sy + r * std::cos(t));
+                        if (IsNullValue(h))
+                            continue;
+                        heights += r * h;
+                        weights += r;
+                    }
+                if (weights == 0)
+                    continue;
+                const double h = heights / weights - sz;
+                if (h == 0)
+                    continue;
+                sum += kGravityScale * options.density * sectorAngle
+                    * std::max(0.0, r2 - r1 + std::sqrt(r1 * r1 + h * h) - std::sqrt(r2 * r2 + h * h));
+            }
+        }
+        return sum;
+    };
     const bool ok = ParallelForStations(std::int64_t(stations.size()), options.threads, feedback, [&](std::int64_t s) {
         const double sx = stations[std::size_t(s)].x, sy = stations[std::size_t(s)].y;
         const double sz = elevation[std::size_t(s)];
@@ -337,7 +385,7 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
             std::int64_t(std::floor((sy - reach - dem.y0) / (double(k) * dem.dy))), 0, bny - 1);
         const std::int64_t bj1 = std::clamp<std::int64_t>(
             std::int64_t(std::floor((sy + reach - dem.y0) / (double(k) * dem.dy))) + 1, 0, bny - 1);
-        double sum = 0;
+        double sum = options.hammerRadius > 0 ? hammer(sx, sy, sz) : 0.0;
         for (std::int64_t bj = bj0; bj <= bj1; ++bj)
             for (std::int64_t bi = bi0; bi <= bi1; ++bi) {
                 const Block& b = blocks[std::size_t(bj * bnx + bi)];
@@ -355,7 +403,8 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
                             if (IsNullValue(h))
                                 continue;
                             const double cx = dem.x0 + double(i) * dem.dx, cy = dem.y0 + double(j) * dem.dy;
-                            if (std::hypot(cx - sx, cy - sy) > options.outerRadius)
+                            const double dc = std::hypot(cx - sx, cy - sy);
+                            if (dc > options.outerRadius || (options.hammerRadius > 0 && dc <= options.hammerRadius))
                                 continue;
                             sum += column(cx - 0.5 * dem.dx, cx + 0.5 * dem.dx, cy - 0.5 * dem.dy,
                                           cy + 0.5 * dem.dy, h, sx, sy, sz);

@@ -74,13 +74,19 @@ struct TerrainOptions {
     double innerRadius = 2000;  // m: DEM cells one by one out to here
     double outerRadius = 20000; // m: blocks of `block` × `block` cells out to here
     int block = 4;
+    // Innermost zone (m; 0: none): flat-topped ring sectors after Hammer
+    // (1939) instead of prisms, `hammerRings` rings of equal width and 8
+    // sectors each, their heights the mean of the DEM sampled in each sector.
+    double hammerRadius = 0;
+    int hammerRings = 4;
     int threads = 0; // 0: as many as the machine has
 };
 
 // The terrain correction (mGal, ≥ 0: terrain above and hollows below the
 // station both reduce gravity) of each station over its Bouguer slab. Each DEM
 // cell is a prism between its elevation and the station's; beyond the inner
-// radius cells are averaged in blocks. Returns false with `error` naming the
+// radius cells are averaged in blocks; cells whose centres lie within the
+// Hammer radius give way to its ring sectors. Returns false with `error` naming the
 // first station outside the DEM (or on a hole of it), on a malformed grid, or
 // when cancelled; `out` is then left empty.
 bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stations, const TerrainOptions& options,

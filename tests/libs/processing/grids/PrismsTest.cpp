@@ -247,6 +247,45 @@ TEST(PrismsTest, AHillGivesAPositiveCorrectionGrowingNearIt)
     }
 }
 
+TEST(PrismsTest, HammerSectorsInTheInnermostZoneAgreeWithPrisms)
+{
+    // A plateau 50 m above the stations' typed elevation, and a hill.
+    DemGrid plateau = PrismsDem(80, 25, 150);
+    DemGrid hill = PrismsDem(80, 25, 100);
+    for (std::int64_t j = 0; j < hill.ny; ++j)
+        for (std::int64_t i = 0; i < hill.nx; ++i) {
+            const double x = double(i) * 25 - 1000, y = double(j) * 25 - 1000;
+            hill.values[std::size_t(j * hill.nx + i)] = 100 + 60 * std::exp(-(x * x + y * y) / (150.0 * 150));
+        }
+    const std::vector<TerrainStation> stations = {{1000, 1000, 100}, {1200, 950, kNullValue}, {700, 1000, kNullValue}};
+    TerrainOptions prisms;
+    prisms.innerRadius = 400;
+    prisms.outerRadius = 900;
+    TerrainOptions sectors = prisms;
+    sectors.hammerRadius = 200;
+    sectors.hammerRings = 8;
+    // On the plateau the rings see the same step as the prisms: they agree.
+    std::vector<double> a, b;
+    ASSERT_TRUE(TerrainCorrection(plateau, std::span(stations).subspan(0, 1), prisms, a));
+    ASSERT_TRUE(TerrainCorrection(plateau, std::span(stations).subspan(0, 1), sectors, b));
+    EXPECT_NEAR(b[0], a[0], 0.02 * a[0]);
+    // Beside the hill the flat-topped sectors read its slope as steps, so
+    // they only keep the sign and the growth towards it.
+    ASSERT_TRUE(TerrainCorrection(hill, std::span(stations).subspan(1, 2), sectors, b));
+    EXPECT_GT(b[1], 0);
+    EXPECT_GT(b[0], b[1]);
+    // A flat DEM stays at zero with sectors too; a Hammer radius beyond the
+    // inner one is refused.
+    const DemGrid flat = PrismsDem(60, 25, 80);
+    std::vector<double> out;
+    QString error;
+    ASSERT_TRUE(TerrainCorrection(flat, std::span(stations).subspan(2, 1), sectors, out, &error))
+        << error.toStdString();
+    EXPECT_EQ(out[0], 0.0);
+    sectors.hammerRadius = 500;
+    EXPECT_FALSE(TerrainCorrection(flat, std::span(stations).subspan(2, 1), sectors, out));
+}
+
 TEST(PrismsTest, TerrainRefusesStationsOffTheDemAndBadGrids)
 {
     DemGrid dem = PrismsDem(10, 10, 0);
