@@ -467,34 +467,31 @@ bool VoxelForward(const VoxelModel& model, std::span<const ObservationPoint> poi
         SetError(error, QCoreApplication::translate("Prisms", "The voxel model has neither density nor susceptibility."));
         return false;
     }
-    // Only the cells that carry a value are visited.
-    struct Cell {
-        Prism prism;
-        double density, susceptibility;
-    };
-    std::vector<Cell> active;
-    for (std::int64_t kz = 0; kz < nz; ++kz)
-        for (std::int64_t j = 0; j < ny; ++j)
-            for (std::int64_t i = 0; i < nx; ++i) {
-                const std::size_t c = std::size_t((kz * ny + j) * nx + i);
-                const double rho = hasDensity ? model.density[c] : kNullValue;
-                const double chi = hasSusceptibility ? model.susceptibility[c] : kNullValue;
-                if (IsNullValue(rho) && IsNullValue(chi))
-                    continue;
-                const Prism p{model.xEdges[std::size_t(i)], model.xEdges[std::size_t(i + 1)],
-                              model.yEdges[std::size_t(j)], model.yEdges[std::size_t(j + 1)],
-                              model.zEdges[std::size_t(kz)], model.zEdges[std::size_t(kz + 1)]};
-                active.push_back({p, rho, chi});
-            }
     std::vector<double> gravity(hasDensity ? points.size() : 0), total(hasSusceptibility ? points.size() : 0);
     const bool ok = ParallelForStations(std::int64_t(points.size()), threads, feedback, [&](std::int64_t s) {
         const ObservationPoint& p = points[std::size_t(s)];
         double g = 0, t = 0;
-        for (const Cell& c : active) {
-            if (hasDensity && !IsNullValue(c.density))
-                g += PrismGravity(c.prism, c.density, p.x, p.y, p.z);
-            if (hasSusceptibility && !IsNullValue(c.susceptibility))
-                t += PrismTotalField(c.prism, c.susceptibility, field, p.x, p.y, p.z);
+        // Cells are read in place: a copy of the model per run would double
+        // what a large model already takes.
+        for (std::int64_t kz = 0; kz < nz; ++kz) {
+            // A large model at few stations still answers a cancel soon.
+            if (feedback.Cancelled())
+                return;
+            for (std::int64_t j = 0; j < ny; ++j)
+                for (std::int64_t i = 0; i < nx; ++i) {
+                    const std::size_t c = std::size_t((kz * ny + j) * nx + i);
+                    const double rho = hasDensity ? model.density[c] : kNullValue;
+                    const double chi = hasSusceptibility ? model.susceptibility[c] : kNullValue;
+                    if (IsNullValue(rho) && IsNullValue(chi))
+                        continue;
+                    const Prism prism{model.xEdges[std::size_t(i)], model.xEdges[std::size_t(i + 1)],
+                                      model.yEdges[std::size_t(j)], model.yEdges[std::size_t(j + 1)],
+                                      model.zEdges[std::size_t(kz)], model.zEdges[std::size_t(kz + 1)]};
+                    if (!IsNullValue(rho))
+                        g += PrismGravity(prism, rho, p.x, p.y, p.z);
+                    if (!IsNullValue(chi))
+                        t += PrismTotalField(prism, chi, field, p.x, p.y, p.z);
+                }
         }
         if (hasDensity)
             gravity[std::size_t(s)] = g;
