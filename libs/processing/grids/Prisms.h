@@ -1,0 +1,123 @@
+#pragma once
+// Closed-form fields of right rectangular prisms and what is built on them:
+// the terrain correction of gravity stations from a DEM grid and the forward
+// response of a voxel model.
+//
+// Coordinates in metres: x east, y north, z up (elevations). Gravity is the
+// downward attraction in mGal for a density in g/cm³ (kg/m³ ÷ 1000); the
+// magnetic effect is the total-field anomaly in nT of a prism of SI volume
+// susceptibility magnetised by induction in the inducing field.
+#include "libs/processing/ProcessingFeedback.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zr::proc {
+
+// A right rectangular prism, x1 < x2, y1 < y2, z1 < z2 (z up).
+struct Prism {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, z1 = 0, z2 = 0;
+};
+
+// The downward attraction (mGal) at (x, y, z) of `prism` of density `density`
+// (g/cm³), by the closed form of Nagy, Papp & Benedek (2000). A station on a
+// face, edge or corner gets the limit of the values just off it.
+double PrismGravity(const Prism& prism, double density, double x, double y, double z);
+
+// The second derivatives of ∫ dV / r over `prism` in the station's coordinates
+// (x, y, z), in the order xx, xy, xz, yy, yz, zz (dimensionless). On an edge
+// the off-diagonal terms diverge logarithmically; there the edge is taken as
+// lying a millionth of the prism's size away, so the value stays finite.
+struct PrismTensor {
+    double xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0;
+};
+PrismTensor PrismPotentialHessian(const Prism& prism, double x, double y, double z);
+
+// The inducing field and the direction the anomaly is measured in. Angles in
+// degrees: inclination positive down, declination clockwise from north.
+struct MagneticField {
+    double inclination = 90;
+    double declination = 0;
+    double intensity = 50000; // nT
+    // The direction of the measured component; the inducing field's when
+    // `ownDirection` is false (a total-field magnetometer).
+    bool ownDirection = false;
+    double measureInclination = 90;
+    double measureDeclination = 0;
+};
+
+// The total-field anomaly (nT) at (x, y, z) of `prism` of susceptibility
+// `susceptibility` (SI) magnetised by induction (Bhattacharyya 1964, written
+// through the potential's second derivatives: the same closed form).
+double PrismTotalField(const Prism& prism, double susceptibility, const MagneticField& field, double x,
+                       double y, double z);
+
+// A regular grid of elevations: node (i, j) at (x0 + i·dx, y0 + j·dy), values
+// row by row (i fastest); nulls (IsNullValue) are holes.
+struct DemGrid {
+    double x0 = 0, y0 = 0, dx = 1, dy = 1;
+    std::int64_t nx = 0, ny = 0;
+    std::vector<double> values;
+};
+
+struct TerrainStation {
+    double x = 0, y = 0;
+    // The station's elevation; a null takes it bilinearly from the DEM.
+    double elevation = 0;
+};
+
+struct TerrainOptions {
+    double density = 2.67;      // g/cm³
+    double innerRadius = 2000;  // m: DEM cells one by one out to here
+    double outerRadius = 20000; // m: blocks of `block` × `block` cells out to here
+    int block = 4;
+    // Innermost zone (m; 0: none): flat-topped ring sectors after Hammer
+    // (1939) instead of prisms, `hammerRings` rings of equal width and 8
+    // sectors each, their heights the mean of the DEM sampled in each sector.
+    double hammerRadius = 0;
+    int hammerRings = 4;
+    int threads = 0; // 0: as many as the machine has
+};
+
+// The terrain correction (mGal, ≥ 0: terrain above and hollows below the
+// station both reduce gravity) of each station over its Bouguer slab. Each DEM
+// cell is a prism between its elevation and the station's; beyond the inner
+// radius cells are averaged in blocks; cells whose centres lie within the
+// Hammer radius give way to its ring sectors. Returns false with `error` naming the
+// first station outside the DEM (or on a hole of it), on a malformed grid, or
+// when cancelled; `out` is then left empty.
+bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stations, const TerrainOptions& options,
+                       std::vector<double>& out, QString* error = nullptr, const ProcessingFeedback& feedback = {});
+
+// A rectilinear voxel model: cell (i, j, k) spans xEdges[i..i+1],
+// yEdges[j..j+1], zEdges[k..k+1] (ascending, z up), values with i fastest,
+// then j, then k. Either property may be empty; nulls are skipped.
+struct VoxelModel {
+    std::vector<double> xEdges, yEdges, zEdges;
+    std::vector<double> density;       // g/cm³
+    std::vector<double> susceptibility; // SI
+};
+
+struct ObservationPoint {
+    double x = 0, y = 0, z = 0;
+};
+
+// The most cell–station pairs a forward run takes on.
+inline constexpr std::int64_t kMaxForwardPairs = 1000000000;
+
+struct ForwardResult {
+    std::vector<double> gravity;    // mGal; empty without densities
+    std::vector<double> totalField; // nT; empty without susceptibilities
+};
+
+// The gravity and total-field response of `model` at `points`. Refuses (false,
+// `error`) a malformed model or more than kMaxForwardPairs cell–station pairs
+// before any work, and stops when cancelled.
+bool VoxelForward(const VoxelModel& model, std::span<const ObservationPoint> points, const MagneticField& field,
+                  ForwardResult& out, int threads = 0, QString* error = nullptr,
+                  const ProcessingFeedback& feedback = {});
+
+} // namespace zr::proc
