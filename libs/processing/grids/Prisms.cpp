@@ -1,20 +1,14 @@
 #include "libs/processing/grids/Prisms.h"
 
 #include "libs/processing/NullValue.h"
+#include "libs/processing/Parallel.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <functional>
 #include <limits>
-#include <mutex>
 #include <numbers>
-#include <thread>
 
 namespace zr::proc {
 
@@ -95,80 +89,6 @@ Direction UnitVector(double inc, double dec)
 {
     const double i = inc * std::numbers::pi / 180, d = dec * std::numbers::pi / 180;
     return {std::cos(i) * std::sin(d), std::cos(i) * std::cos(d), -std::sin(i)};
-}
-
-// Runs body(i) for i in [0, count) on `threads` threads, each index on its own,
-// so the results do not depend on the thread count. Reports progress from the
-// calling thread; false when cancelled.
-bool ParallelForStations(std::int64_t count, int threads, const ProcessingFeedback& feedback,
-                         const std::function<void(std::int64_t)>& body)
-{
-    if (count <= 0)
-        return !feedback.Cancelled();
-    int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    n = int(std::clamp<std::int64_t>(n, 1, count));
-    std::atomic<std::int64_t> next{0}, done{0};
-    std::atomic<bool> stop{false};
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable signal;
-    int running = 0;
-    auto work = [&] {
-        try {
-            for (;;) {
-                if (stop.load() || feedback.Cancelled())
-                    break;
-                const std::int64_t i = next.fetch_add(1);
-                if (i >= count)
-                    break;
-                body(i);
-                done.fetch_add(1);
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        signal.notify_all();
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(n));
-    for (int t = 0; t < n; ++t) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++running;
-        }
-        try {
-            pool.emplace_back(work);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex);
-            --running;
-            break;
-        }
-    }
-    if (pool.empty()) {
-        // No thread could start: do the work here.
-        ++running;
-        work();
-    }
-    for (;;) {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (signal.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; }))
-            break;
-        lock.unlock();
-        feedback.Progress(double(done.load()) / double(count));
-    }
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (feedback.Cancelled() || done.load() != count)
-        return false;
-    feedback.Progress(1.0);
-    return true;
 }
 
 void SetError(QString* error, const QString& text)
@@ -373,7 +293,7 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
         }
         return sum;
     };
-    const bool ok = ParallelForStations(std::int64_t(stations.size()), options.threads, feedback, [&](std::int64_t s) {
+    const bool ok = ParallelFor(std::int64_t(stations.size()), options.threads, feedback, [&](std::int64_t s) {
         const double sx = stations[std::size_t(s)].x, sy = stations[std::size_t(s)].y;
         const double sz = elevation[std::size_t(s)];
         const double reach = options.outerRadius + blockHalfDiagonal;
@@ -468,7 +388,7 @@ bool VoxelForward(const VoxelModel& model, std::span<const ObservationPoint> poi
         return false;
     }
     std::vector<double> gravity(hasDensity ? points.size() : 0), total(hasSusceptibility ? points.size() : 0);
-    const bool ok = ParallelForStations(std::int64_t(points.size()), threads, feedback, [&](std::int64_t s) {
+    const bool ok = ParallelFor(std::int64_t(points.size()), threads, feedback, [&](std::int64_t s) {
         const ObservationPoint& p = points[std::size_t(s)];
         double g = 0, t = 0;
         // Cells are read in place: a copy of the model per run would double

@@ -8,6 +8,7 @@
 // magnetic effect is the total-field anomaly in nT of a prism of SI volume
 // susceptibility magnetised by induction in the inducing field.
 #include "libs/processing/ProcessingFeedback.h"
+#include "libs/processing/grids/RegularGrid.h"
 
 #include <QString>
 
@@ -55,13 +56,8 @@ struct MagneticField {
 double PrismTotalField(const Prism& prism, double susceptibility, const MagneticField& field, double x,
                        double y, double z);
 
-// A regular grid of elevations: node (i, j) at (x0 + i·dx, y0 + j·dy), values
-// row by row (i fastest); nulls (IsNullValue) are holes.
-struct DemGrid {
-    double x0 = 0, y0 = 0, dx = 1, dy = 1;
-    std::int64_t nx = 0, ny = 0;
-    std::vector<double> values;
-};
+// The DEM: a regular grid of elevations (m).
+using DemGrid = RegularGrid;
 
 struct TerrainStation {
     double x = 0, y = 0;

@@ -1,0 +1,39 @@
+#pragma once
+// Derivatives of a potential-field grid in the wavenumber domain (Blakely
+// 1995, ch. 12): the grid mirror-extended with a cosine taper to smooth
+// padded sizes, its mean plane removed, transformed, multiplied by
+// i·kx, i·ky or |k|^n, transformed back. Holes are filled for the transform
+// (from the nearest valid nodes) and are holes again in every result.
+//
+// Units: the grid's unit per metre (per metre^n for the n-th vertical
+// derivative). z is up: the vertical derivative is ∂/∂z of the field with z
+// positive upwards, so it is positive over a positive anomaly's source.
+#include "libs/processing/ProcessingFeedback.h"
+#include "libs/processing/grids/RegularGrid.h"
+
+#include <QString>
+
+namespace zr::proc {
+
+struct GridDerivativeOptions {
+    int threads = 0; // 0: one per hardware thread; results the same for any count
+};
+
+// The n-th vertical derivative (n > 0, fractional allowed) of `grid` into
+// `out` (same geometry). False with `error` for a malformed grid, one of
+// fewer than 2 × 2 nodes or with no valid node, or when cancelled; `out` is
+// then untouched.
+bool VerticalDerivative(const RegularGrid& grid, double order, RegularGrid& out,
+                        const GridDerivativeOptions& options = {}, QString* error = nullptr,
+                        const ProcessingFeedback& feedback = {});
+
+// The x, y and first vertical derivatives and the total gradient
+// sqrt(dx² + dy² + dz²), from one forward transform.
+struct GridDerivativeSet {
+    RegularGrid dx, dy, dz, total;
+};
+bool ComputeGridDerivatives(const RegularGrid& grid, GridDerivativeSet& out,
+                            const GridDerivativeOptions& options = {}, QString* error = nullptr,
+                            const ProcessingFeedback& feedback = {});
+
+} // namespace zr::proc
