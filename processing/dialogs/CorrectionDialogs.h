@@ -18,5 +18,9 @@ void InstallLevellingDialogs();
 void InstallQualityControlDialogs();
 // Line and array editing (lineedit/).
 void InstallLineEditingDialogs();
+// Grid derivatives, Euler solutions and their result filter (euler/).
+void InstallEulerDialogs();
+// Terrain corrections and the 3-D gravity and magnetic forward model (prisms/).
+void InstallPrismDialogs();
 
 } // namespace zr::proc

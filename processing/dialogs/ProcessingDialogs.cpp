@@ -14,6 +14,7 @@
 #include "processing/dialogs/CorrectionDialogs.h"
 #include "processing/dialogs/LineJobRunner.h"
 #include "processing/dialogs/ProfileFilterJob.h"
+#include "processing/dialogs/wavenumber/WavenumberDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 namespace zr::proc {
@@ -70,6 +71,10 @@ void InstallProcessingDialogs()
     InstallLevellingDialogs();
     InstallQualityControlDialogs();
     InstallLineEditingDialogs();
+    InstallWavenumberFilterDialogs();
+    InstallSpectrumDialogs();
+    InstallEulerDialogs();
+    InstallPrismDialogs();
 }
 
 void SetProfileFilterAnswer(ProfileFilterAnswer answer) { Answer() = std::move(answer); }
