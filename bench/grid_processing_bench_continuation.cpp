@@ -120,6 +120,19 @@ double ContinuationVsFftFloor(const QString& folder, bool small)
         floorSeconds = ContSince(tf);
         std::printf("(a) FFT floor (%zu-point forward and inverse per line): %.3f s (%g)\n", padded, floorSeconds,
                     keep > 0 ? 1.0 : 0.0);
+        // The kernel alone on the lines in memory, for the record.
+        std::vector<double> distance(kContSamples), out(kContSamples);
+        for (std::size_t i = 0; i < distance.size(); ++i)
+            distance[i] = kContSpacing * double(i);
+        zr::proc::WavenumberFilterParams params;
+        params.kind = zr::proc::WavenumberFilterKind::Continuation;
+        params.height = kContHeight;
+        const auto tk = ContClock::now();
+        for (const std::vector<double>& v : values)
+            zr::proc::FilterProfileWavenumber(distance, v, params, {}, out);
+        const double kernelSeconds = ContSince(tk);
+        std::printf("(a) the kernel alone on the lines in memory: %.3f s (%.2f x the floor)\n", kernelSeconds,
+                    floorSeconds > 0 ? kernelSeconds / floorSeconds : -1.0);
     }
 
     // Ours: the family's function as the launch frame calls it.

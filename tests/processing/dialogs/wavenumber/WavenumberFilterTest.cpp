@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ZrAppPaths.h"
 #include "database/profile/CDlgChartView.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/processing/filters/ProfileFilters.h"
@@ -422,6 +424,12 @@ TEST_F(WavenumberFilterRun, FunctionRunsThroughTheDialogRemembersAndCancelChange
 // coordinate system the typed values stay and the button says why.
 TEST_F(WavenumberFilterRun, FieldDirectionComesFromTheReferenceFieldElseIsTyped)
 {
+    // The shipped table, as the program finds it in its data folder.
+    zr::ZrAppPaths::SetProgramFolder(
+        QDir::cleanPath(zrtest::DataPath(QStringLiteral("../../libs/processing/geomag/data"))));
+    struct ResetFolder {
+        ~ResetFolder() { zr::ZrAppPaths::SetProgramFolder(QString()); }
+    } reset;
     CChildFrame* w = OpenSurvey();
     ASSERT_NE(w, nullptr);
     ZrDataBase& db = *w->GetDataBase();
