@@ -20,6 +20,7 @@
 #include "app/ZrAppPaths.h"
 #include "database/profile/CDlgChartView.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "libs/processing/NullValue.h"
 #include "libs/processing/filters/ProfileFilters.h"
 #include "libs/processing/filters/WavenumberFilters.h"
 #include "processing/dialogs/wavenumber/CDlgWavenumberFilter.h"
