@@ -33,6 +33,7 @@ enum : int {
     kWndIdGap,
     kWndIdOutput,
     kWndIdScope,
+    kWndIdPass,
     kWndIdFirstEdit = 1120,
 };
 
@@ -52,8 +53,8 @@ WndFieldText WndText(CDlgWavenumberFilter::Field field, WavenumberFilterKind kin
     case D::kCutoff:
         return {Lang("Cut-off wavelength (m)", "截止波长（米）"),
                 kind == WavenumberFilterKind::HighPass
-                    ? Lang("Wavelengths shorter than this are kept, longer ones removed",
-                           "保留短于此波长的成分，去除较长的")
+                    ? Lang("The wavelength dividing what is kept from what is removed",
+                           "区分保留与去除成分的波长")
                     : Lang("Wavelengths longer than this are kept, shorter ones removed",
                            "保留长于此波长的成分，去除较短的")};
     case D::kLongWavelength:
@@ -162,6 +163,13 @@ void CDlgWavenumberFilter::build(const WavenumberFilterDialogParams& p)
     m_input->setCurrentIndex(m_input->findText(p.input));
     addRow(Lang("Input column", "输入列"), m_input, m_input, kWndIdInput,
            Lang("The numeric column filtered along each line", "沿测线滤波的数值列"));
+    m_pass = new QComboBox(this);
+    m_pass->addItem(Lang("High-pass: keep the short wavelengths", "高通：保留短波长"));
+    m_pass->addItem(Lang("Low-pass: keep the long wavelengths", "低通：保留长波长"));
+    m_pass->setCurrentIndex(p.filter.kind == K::LowPass ? 1 : 0);
+    addRow(Lang("Pass", "通带"), m_pass, m_pass, kWndIdPass,
+           Lang("Which side of the cut-off wavelength is kept", "保留截止波长的哪一侧"));
+    connect(m_pass, &QComboBox::currentIndexChanged, this, [this] { onParamsChanged(); });
 
     for (int f = 0; f < kFieldCount; ++f) {
         const auto field = static_cast<Field>(f);
@@ -232,6 +240,7 @@ void CDlgWavenumberFilter::build(const WavenumberFilterDialogParams& p)
     addRow(Lang("Lines", "测线"), m_scope, m_scope, kWndIdScope, Lang("The lines filtered", "要滤波的测线"));
 
     const bool passes = m_kind == K::LowPass || m_kind == K::HighPass || m_kind == K::Blackman;
+    showRow(m_pass, WavenumberFilterChoosesPass(m_function));
     showRow(m_edits[kCutoff], passes);
     showRow(m_edits[kLongWavelength], m_kind == K::BandPass);
     showRow(m_edits[kShortWavelength], m_kind == K::BandPass);
@@ -320,6 +329,10 @@ WavenumberFilterDialogParams CDlgWavenumberFilter::Params() const
     }
     if (HasRow(m_order))
         f.butterworthOrder = m_order->value();
+    if (WavenumberFilterChoosesPass(m_function)) {
+        f.kind = m_pass->currentIndex() == 1 ? WavenumberFilterKind::LowPass : WavenumberFilterKind::HighPass;
+        f.butterworthOrder = 0;
+    }
     p.strikeAcrossLine = m_strikeAcross->isChecked();
     p.automaticDownwardCutoff = m_autoCutoff->isChecked();
     p.gapSamples = m_gap->value();

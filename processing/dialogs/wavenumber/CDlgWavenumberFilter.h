@@ -53,6 +53,8 @@ public:
     bool FillFromReferenceField();
 
     QComboBox* InputCombo() const { return m_input; }
+    // High/low-pass rows: 0 high-pass, 1 low-pass.
+    QComboBox* PassCombo() const { return m_pass; }
     QLineEdit* Edit(Field field) const { return m_edits[field]; }
     QSpinBox* OrderSpin() const { return m_order; }
     QSpinBox* GapSpin() const { return m_gap; }
@@ -80,6 +82,7 @@ private:
     bool m_filling = false;
 
     QComboBox* m_input = nullptr;
+    QComboBox* m_pass = nullptr;
     QLineEdit* m_edits[kFieldCount] = {};
     QSpinBox* m_order = nullptr;
     QSpinBox* m_gap = nullptr;

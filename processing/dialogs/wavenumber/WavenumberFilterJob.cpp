@@ -44,13 +44,15 @@ struct WnjRow {
     const char* name;
     WavenumberFilterKind kind;
     bool artifact;
+    // The row offers a high-pass or a low-pass ("High/Low Pass").
+    bool passChoice = false;
 };
 
 // Menu order of the 1D Filter menu, then the artifact-detection presets.
 constexpr WnjRow kWnjRows[] = {
     {"ContinuationDlg", WavenumberFilterKind::Continuation, false},
     {"LowPassDlg", WavenumberFilterKind::LowPass, false},
-    {"HighPassDlg", WavenumberFilterKind::HighPass, false},
+    {"HighPassDlg", WavenumberFilterKind::HighPass, false, true},
     {"BandPassDlg", WavenumberFilterKind::BandPass, false},
     {"RTPDlg", WavenumberFilterKind::ReductionToPole, false},
     {"HorizontalDerivativeDlg", WavenumberFilterKind::HorizontalDerivative, false},
@@ -59,7 +61,7 @@ constexpr WnjRow kWnjRows[] = {
     {"HorizontalComponentDlg", WavenumberFilterKind::HorizontalComponent, false},
     {"VerticalComponentDlg", WavenumberFilterKind::VerticalComponent, false},
     {"ExactBlackmanDlg", WavenumberFilterKind::Blackman, false},
-    {"HumanMadeHighPassDlg", WavenumberFilterKind::HighPass, true},
+    {"HumanMadeHighPassDlg", WavenumberFilterKind::HighPass, true, true},
     {"HumanMadeRTPDlg", WavenumberFilterKind::ReductionToPole, true},
 };
 
@@ -172,6 +174,12 @@ bool IsArtifactWavenumberPreset(const QString& function)
     return row && row->artifact;
 }
 
+bool WavenumberFilterChoosesPass(const QString& function)
+{
+    const WnjRow* row = WnjRowOf(function);
+    return row && row->passChoice;
+}
+
 std::vector<const char*> WavenumberFilterFunctions()
 {
     std::vector<const char*> names;
@@ -192,7 +200,8 @@ QString WavenumberFilterTitle(const QString& function)
     case K::LowPass:
         return Lang("Butterworth Low-Pass Filter", "巴特沃斯低通滤波");
     case K::HighPass:
-        return Lang("High-Pass Filter", "高通滤波");
+        return IsArtifactWavenumberPreset(function) ? Lang("Low-Pass Filter", "低通滤波")
+                                                    : Lang("High/Low-Pass Filter", "高/低通滤波");
     case K::BandPass:
         return Lang("Band-Pass Filter", "带通滤波");
     case K::ReductionToPole:
@@ -227,7 +236,11 @@ WavenumberFilterDialogParams DefaultWavenumberFilterParams(const QString& functi
         f.butterworthOrder = 4;
         break;
     case WavenumberFilterKind::HighPass:
-        f.cutoffWavelength = artifact ? 20.0 : 1000.0;
+        // The artifact menu's item is a low-pass that removes the noise of
+        // dense readings; the 1D Filter menu's a high-pass that removes the
+        // regional field.
+        f.kind = artifact ? WavenumberFilterKind::LowPass : WavenumberFilterKind::HighPass;
+        f.cutoffWavelength = artifact ? 5.0 : 1000.0;
         f.rolloff = 0.2;
         break;
     case WavenumberFilterKind::BandPass:
@@ -259,7 +272,8 @@ QString WavenumberFilterOutputName(const WavenumberFilterDialogParams& p)
     case K::Continuation:
         return base + (f.height < 0 ? QStringLiteral("DC") : QStringLiteral("UC")) + WnjNumber(std::abs(f.height));
     case K::LowPass:
-        return base + QStringLiteral("BW") + WnjNumber(f.cutoffWavelength);
+        return base + (f.butterworthOrder > 0 ? QStringLiteral("BW") : QStringLiteral("LP")) +
+               WnjNumber(f.cutoffWavelength);
     case K::HighPass:
         return base + QStringLiteral("HP") + WnjNumber(f.cutoffWavelength);
     case K::BandPass:
@@ -427,6 +441,11 @@ WavenumberFilterDialogParams ProposedWavenumberFilterParams(ZrDataBase& db, cons
     };
     constexpr double kHuge = 1e12;
     readInt("Scope", zrtool::kCurrentLine, zrtool::kAllLines, p.scope);
+    if (WavenumberFilterChoosesPass(name)) {
+        int low = f.kind == WavenumberFilterKind::LowPass ? 1 : 0;
+        readInt("Pass", 0, 1, low);
+        f.kind = low == 1 ? WavenumberFilterKind::LowPass : WavenumberFilterKind::HighPass;
+    }
     readInt("GapSamples", 0, 1000000, p.gapSamples);
     readDouble("Spacing", 1e-9, kHuge, p.spacing);
     readDouble("Cutoff", 1e-9, kHuge, f.cutoffWavelength);
@@ -466,6 +485,7 @@ void RememberWavenumberFilterParams(ZrDataBase& db, const ProcessingFunction& fu
     s.Write(QStringLiteral("Input"), p.input);
     s.Write(QStringLiteral("Output"), p.output);
     s.WriteIndex(QStringLiteral("Scope"), p.scope);
+    s.WriteIndex(QStringLiteral("Pass"), f.kind == WavenumberFilterKind::LowPass ? 1 : 0);
     s.WriteIndex(QStringLiteral("GapSamples"), p.gapSamples);
     number("Spacing", p.spacing);
     number("Cutoff", f.cutoffWavelength);
@@ -606,7 +626,9 @@ int RunWavenumberFilter(ProcCall& call)
         const WavenumberFilterDialogParams proposed = params;
         if (!WnjAnswer()(params))
             return -1;
-        params.filter.kind = kind;
+        if (!WavenumberFilterChoosesPass(name) || (params.filter.kind != WavenumberFilterKind::HighPass &&
+                                                   params.filter.kind != WavenumberFilterKind::LowPass))
+            params.filter.kind = proposed.filter.kind;
         if (params.output == WavenumberFilterOutputName(proposed))
             params.output = WavenumberFilterOutputName(params);
     } else {
@@ -615,7 +637,14 @@ int RunWavenumberFilter(ProcCall& call)
             return -1;
         params = dialog.Params();
     }
-    params.filter.kind = kind;
+    // The row's filter; a high/low-pass row either pass (ideal or cosine).
+    if (WavenumberFilterChoosesPass(name)) {
+        if (params.filter.kind != WavenumberFilterKind::LowPass)
+            params.filter.kind = WavenumberFilterKind::HighPass;
+        params.filter.butterworthOrder = 0;
+    } else {
+        params.filter.kind = kind;
+    }
     const QString caption = call.caption.isEmpty() ? WavenumberFilterTitle(name) : call.caption;
     QString error;
     LineJob job = MakeWavenumberFilterJob(db, params, zrtool::LinesOfScope(db, params.scope), caption, &error);

@@ -41,14 +41,18 @@ struct WavenumberFilterDialogParams {
 bool WavenumberFilterKindOf(const QString& function, WavenumberFilterKind& kind);
 // The artifact-detection presets (dense readings over small sources).
 bool IsArtifactWavenumberPreset(const QString& function);
+// The rows that offer a high-pass or a low-pass (ideal or cosine roll-off):
+// the filter's kind is then HighPass or LowPass.
+bool WavenumberFilterChoosesPass(const QString& function);
 // The names of the rows, in menu order.
 std::vector<const char*> WavenumberFilterFunctions();
 
 QString WavenumberFilterTitle(const QString& function);
 
 // Defaults of a row. The artifact presets are for readings a metre or less
-// apart over sources a few metres deep: the high-pass keeps wavelengths
-// shorter than 20 m instead of 1000 m.
+// apart over sources a few metres deep: their pass is a low-pass at 5 m that
+// removes the readings' noise (the 1D Filter menu's a high-pass at 1000 m
+// that removes the regional field).
 WavenumberFilterDialogParams DefaultWavenumberFilterParams(const QString& function);
 
 // What the dialog proposes for `function` on `db`: the defaults (the field's
@@ -61,7 +65,7 @@ void RememberWavenumberFilterParams(ZrDataBase& db, const ProcessingFunction& fu
                                     const WavenumberFilterDialogParams& params);
 
 // "<input>_UC100", "<input>_DC50", "<input>_VD1", "<input>_HD1", "<input>_RTP",
-// "<input>_HP1000", "<input>_BW500", "<input>_BP2000_200", "<input>_PG",
+// "<input>_HP1000", "<input>_LP5", "<input>_BW500" (Butterworth), "<input>_BP2000_200", "<input>_PG",
 // "<input>_HC", "<input>_VC", "<input>_BK500".
 QString WavenumberFilterOutputName(const WavenumberFilterDialogParams& params);
 

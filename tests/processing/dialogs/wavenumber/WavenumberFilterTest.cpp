@@ -181,10 +181,11 @@ TEST_F(WavenumberFilterRun, EachRowWritesItsFilterAndUnit)
              f.cutoffWavelength = 1000;
              f.rolloff = 0.2;
          }},
-        {"HumanMadeHighPassDlg", "Mag_HP20", "nT",
+        // The artifact menu's "Low-Pass Filter".
+        {"HumanMadeHighPassDlg", "Mag_LP5", "nT",
          [](WavenumberFilterParams& f) {
-             f.kind = K::HighPass;
-             f.cutoffWavelength = 20;
+             f.kind = K::LowPass;
+             f.cutoffWavelength = 5;
              f.rolloff = 0.2;
          }},
         {"BandPassDlg", "Mag_BP2000_200", "nT",
@@ -258,6 +259,38 @@ TEST_F(WavenumberFilterRun, EachRowWritesItsFilterAndUnit)
     }
 }
 
+TEST_F(WavenumberFilterRun, HighLowPassRowRunsTheChosenSideAndRemembersIt)
+{
+    std::vector<double> mag;
+    CChildFrame* w = OpenLine(&mag);
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    ASSERT_EQ(RunFilter(w, "HighPassDlg",
+                        [](WavenumberFilterDialogParams& p) {
+                            p.filter.kind = WavenumberFilterKind::LowPass;
+                            p.filter.cutoffWavelength = 300;
+                            p.filter.rolloff = 0;
+                        }),
+              0);
+    const int out = db.GetChannelIndex(QStringLiteral("Mag_LP300"));
+    ASSERT_GE(out, 0);
+    std::vector<double> distance;
+    for (int i = 0; i < 200; ++i)
+        distance.push_back(10.0 * i);
+    WavenumberFilterParams params;
+    params.kind = WavenumberFilterKind::LowPass;
+    params.cutoffWavelength = 300;
+    std::vector<double> expected(mag.size());
+    ASSERT_TRUE(FilterProfileWavenumber(distance, mag, params, {}, expected));
+    const std::vector<double> got = Column(db, 0, out);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(got[i], expected[i], 1e-9 * std::abs(expected[i])) << i;
+    const WavenumberFilterDialogParams again =
+        ProposedWavenumberFilterParams(db, *ProcessingRegistry::FindFunction("HighPassDlg"));
+    EXPECT_EQ(again.filter.kind, WavenumberFilterKind::LowPass);
+    EXPECT_EQ(again.output, QStringLiteral("Mag_LP300"));
+}
+
 TEST_F(WavenumberFilterRun, NullGapsAreBridgedOnlyUpToTheGapSetting)
 {
     CChildFrame* w = OpenLine();
@@ -306,7 +339,7 @@ TEST_F(WavenumberFilterRun, DialogShowsEachFiltersRowsAndFollowsTheParameters)
         {"HorizontalComponentDlg", {D::kInclination, D::kDeclination, D::kStrike}, false, "Mag_HC"},
         {"VerticalComponentDlg", {D::kInclination, D::kDeclination, D::kStrike}, false, "Mag_VC"},
         {"ExactBlackmanDlg", {D::kCutoff}, false, "Mag_BK500"},
-        {"HumanMadeHighPassDlg", {D::kCutoff, D::kRolloff}, false, "Mag_HP20"},
+        {"HumanMadeHighPassDlg", {D::kCutoff, D::kRolloff}, false, "Mag_LP5"},
         {"HumanMadeRTPDlg", {D::kInclination, D::kDeclination, D::kStrike}, false, "Mag_RTP"},
     };
     for (const Case& c : cases) {
@@ -321,7 +354,16 @@ TEST_F(WavenumberFilterRun, DialogShowsEachFiltersRowsAndFollowsTheParameters)
             EXPECT_EQ(d->HasRow(d->Edit(D::Field(f))), wanted) << f;
         }
         EXPECT_EQ(d->OutputEdit()->text(), QString::fromUtf8(c.output));
+        EXPECT_EQ(d->HasRow(d->PassCombo()), WavenumberFilterChoosesPass(QString::fromUtf8(c.function)));
     }
+
+    // "High/Low Pass": the low side gives a low-pass of the same cut-off.
+    auto pass = Dialog(db, "HighPassDlg");
+    EXPECT_EQ(pass->Params().filter.kind, WavenumberFilterKind::HighPass);
+    pass->PassCombo()->setCurrentIndex(1);
+    EXPECT_EQ(pass->Params().filter.kind, WavenumberFilterKind::LowPass);
+    EXPECT_EQ(pass->Params().filter.butterworthOrder, 0);
+    EXPECT_EQ(pass->OutputEdit()->text(), QStringLiteral("Mag_LP1000"));
 
     // The output follows the height until the user names it; the downward
     // entries are enabled only below 0.
