@@ -50,7 +50,7 @@ constexpr int kWnfMaxButterworthOrder = 16;
 // The continuation's gain at the default regularising cut-off.
 constexpr double kWnfDownwardGain = 100.0;
 
-using Cx = std::complex<double>;
+using WnfComplex = std::complex<double>;
 
 bool WnfPositive(double v)
 {
@@ -83,7 +83,7 @@ double WnfLowPass(double k, double kc, const WavenumberFilterParams& p)
 
 // The 2-D geometry of the field direction: Θ for k > 0 and |cos(α − γ)|.
 struct WnfGeometry {
-    Cx theta;
+    WnfComplex theta;
     double obliquity = 1.0;
 };
 
@@ -97,7 +97,7 @@ WnfGeometry WnfGeometryOf(const WavenumberFilterParams& p)
     const double tu = std::cos(inc) * std::cos((p.declination - gamma) * kWnfDegree);
     const double tz = std::sin(inc);
     WnfGeometry g;
-    g.theta = Cx(tz, tu);
+    g.theta = WnfComplex(tz, tu);
     g.obliquity = std::abs(std::cos((p.profileAzimuth - gamma) * kWnfDegree));
     return g;
 }
@@ -172,64 +172,64 @@ WavenumberResponse MakeWavenumberResponse(const WavenumberFilterParams& params)
     switch (p.kind) {
     case K::LowPass: {
         const double kc = 2 * kWnfPi / p.cutoffWavelength;
-        return [p, kc](double k) { return Cx(WnfLowPass(k, kc, p)); };
+        return [p, kc](double k) { return WnfComplex(WnfLowPass(k, kc, p)); };
     }
     case K::HighPass: {
         const double kc = 2 * kWnfPi / p.cutoffWavelength;
-        return [p, kc](double k) { return Cx(1.0 - WnfLowPass(k, kc, p)); };
+        return [p, kc](double k) { return WnfComplex(1.0 - WnfLowPass(k, kc, p)); };
     }
     case K::BandPass: {
         const double kLow = 2 * kWnfPi / p.longWavelength, kHigh = 2 * kWnfPi / p.shortWavelength;
         return [p, kLow, kHigh](double k) {
-            return Cx(WnfLowPass(k, kHigh, p) * (1.0 - WnfLowPass(k, kLow, p)));
+            return WnfComplex(WnfLowPass(k, kHigh, p) * (1.0 - WnfLowPass(k, kLow, p)));
         };
     }
     case K::Continuation: {
         const double h = p.height;
         if (h >= 0)
-            return [h](double k) { return Cx(std::exp(-k * h)); };
+            return [h](double k) { return WnfComplex(std::exp(-k * h)); };
         // Downward: the gain e^(k·|h|) stops growing at the cut-off of the
         // regularising Butterworth low-pass, which then takes it to zero, so
         // the response stays bounded by e^(kc·|h|) at every wavenumber.
         const double kc = 2 * kWnfPi / p.downwardCutoffWavelength;
         const int order = p.butterworthOrder;
         return [h, kc, order](double k) {
-            return Cx(std::exp(std::min(k, kc) * -h) * WnfButterworth(k, kc, order));
+            return WnfComplex(std::exp(std::min(k, kc) * -h) * WnfButterworth(k, kc, order));
         };
     }
     case K::HorizontalDerivative:
-        return [](double k) { return Cx(0.0, k); };
+        return [](double k) { return WnfComplex(0.0, k); };
     case K::VerticalDerivative: {
         const double n = p.derivativeOrder;
-        return [n](double k) { return Cx(k > 0 ? std::pow(k, n) : 0.0); };
+        return [n](double k) { return WnfComplex(k > 0 ? std::pow(k, n) : 0.0); };
     }
     case K::Blackman: {
         const double kc = 2 * kWnfPi / p.cutoffWavelength;
         return [kc](double k) {
             if (k >= kc)
-                return Cx(0.0);
+                return WnfComplex(0.0);
             const double t = kWnfPi * k / kc;
-            return Cx(0.42 + 0.5 * std::cos(t) + 0.08 * std::cos(2 * t));
+            return WnfComplex(0.42 + 0.5 * std::cos(t) + 0.08 * std::cos(2 * t));
         };
     }
     case K::ReductionToPole: {
-        const Cx inv = 1.0 / (WnfGeometryOf(p).theta * WnfGeometryOf(p).theta);
-        return [inv](double k) { return k > 0 ? inv : Cx(1.0); };
+        const WnfComplex inv = 1.0 / (WnfGeometryOf(p).theta * WnfGeometryOf(p).theta);
+        return [inv](double k) { return k > 0 ? inv : WnfComplex(1.0); };
     }
     case K::VerticalComponent: {
-        const Cx inv = 1.0 / WnfGeometryOf(p).theta;
-        return [inv](double k) { return k > 0 ? inv : Cx(1.0); };
+        const WnfComplex inv = 1.0 / WnfGeometryOf(p).theta;
+        return [inv](double k) { return k > 0 ? inv : WnfComplex(1.0); };
     }
     case K::HorizontalComponent: {
-        const Cx h = Cx(0.0, 1.0) / WnfGeometryOf(p).theta;
-        return [h](double k) { return k > 0 ? h : Cx(0.0); };
+        const WnfComplex h = WnfComplex(0.0, 1.0) / WnfGeometryOf(p).theta;
+        return [h](double k) { return k > 0 ? h : WnfComplex(0.0); };
     }
     case K::PseudoGravity: {
         const WnfGeometry g = WnfGeometryOf(p);
         const double scale = kWnfMetresPerSecondSquaredInMgal * 4 * kWnfPi * kWnfGravitationalConstant *
                              p.densityPerSusceptibility / p.fieldIntensity * g.obliquity;
-        const Cx h = scale / (g.theta * g.theta);
-        return [h](double k) { return k > 0 ? h / k : Cx(0.0); };
+        const WnfComplex h = scale / (g.theta * g.theta);
+        return [h](double k) { return k > 0 ? h / k : WnfComplex(0.0); };
     }
     }
     return {};

@@ -210,6 +210,11 @@ void CDlgWavenumberFilter::build(const WavenumberFilterDialogParams& p)
             (field == kStrike ? m_strikeAcross : m_autoCutoff) = check;
             connect(check, &QCheckBox::toggled, this, [this] { updateEnabled(); });
         }
+        // An automatic cut-off has no value of its own to show.
+        if (field == kDownwardCutoff && !(WndValue(p, field) > 0)) {
+            m_edits[f]->clear();
+            m_edits[f]->setPlaceholderText(Lang("automatic", "自动"));
+        }
         addRow(text.label, m_edits[f], rowWidget, kWndIdFirstEdit + f, text.tip);
         connect(m_edits[f], &QLineEdit::textChanged, this, [this] { onParamsChanged(); });
         if (field == kDerivativeOrder) {

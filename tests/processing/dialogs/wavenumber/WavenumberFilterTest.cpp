@@ -85,7 +85,7 @@ protected:
     }
 };
 
-double Roughness(const std::vector<double>& v)
+double WnRoughness(const std::vector<double>& v)
 {
     double s = 0;
     for (std::size_t i = 1; i + 1 < v.size(); ++i)
@@ -94,7 +94,7 @@ double Roughness(const std::vector<double>& v)
     return s;
 }
 
-bool PaneHolds(CDlgChartView* pane, int channel)
+bool WnPaneHolds(CDlgChartView* pane, int channel)
 {
     for (const ProfileCurveGroup& g : pane->Groups())
         if (g.Holds(channel))
@@ -141,10 +141,10 @@ TEST_F(WavenumberFilterRun, ContinuationOnTheSurveyAddsASmootherMagUC100BesideMa
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
             ASSERT_NEAR(got[i], expected[i], 1e-9) << i;
-        EXPECT_LT(Roughness(got), 0.5 * Roughness(in));
+        EXPECT_LT(WnRoughness(got), 0.5 * WnRoughness(in));
     }
-    EXPECT_TRUE(PaneHolds(pane, mag));
-    EXPECT_TRUE(PaneHolds(pane, out));
+    EXPECT_TRUE(WnPaneHolds(pane, mag));
+    EXPECT_TRUE(WnPaneHolds(pane, out));
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().isEmpty()) << zr::ZrUiScript::ShownMessages().join('|').toStdString();
 }
 
