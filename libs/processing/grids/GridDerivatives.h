@@ -6,8 +6,11 @@
 // (from the nearest valid nodes) and are holes again in every result.
 //
 // Units: the grid's unit per metre (per metre^n for the n-th vertical
-// derivative). z is up: the vertical derivative is ∂/∂z of the field with z
-// positive upwards, so it is positive over a positive anomaly's source.
+// derivative). The vertical derivative is the spectrum times |k|: the rate at
+// which the field grows downwards, towards its sources (∂/∂z with z positive
+// down, −∂/∂z with z up), so it is positive over a positive anomaly's source;
+// this is also the sign `gmt grdfft -D` gives. The x and y derivatives are
+// ∂/∂x, ∂/∂y in the grid's coordinates (the removed plane's slope included).
 #include "libs/processing/ProcessingFeedback.h"
 #include "libs/processing/grids/RegularGrid.h"
 
