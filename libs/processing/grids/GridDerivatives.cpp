@@ -103,8 +103,8 @@ GridDerivPlane GridDerivFitPlane(const RegularGrid& grid, int threads)
 
 // Every hole takes the value of its nearest valid node (in steps between
 // 4-neighbours; ties go to the neighbour reached first in a fixed order), so
-// the transform sees no jump where a hole was.
-void GridDerivFillHoles(std::vector<double>& work, const std::vector<std::uint8_t>& hole, std::int64_t nx,
+// the transform sees no jump where a hole was. `data` holds row j at j·stride.
+void GridDerivFillHoles(double* data, std::size_t stride, const std::vector<std::uint8_t>& hole, std::int64_t nx,
                         std::int64_t ny)
 {
     std::vector<std::uint8_t> reached(hole.size());
@@ -115,13 +115,14 @@ void GridDerivFillHoles(std::vector<double>& work, const std::vector<std::uint8_
         if (!hole[k])
             queue.push_back(std::int64_t(k));
     }
+    const auto at = [&](std::int64_t k) -> double& { return data[std::size_t(k / nx) * stride + std::size_t(k % nx)]; };
     for (std::size_t head = 0; head < queue.size(); ++head) {
         const std::int64_t k = queue[head];
         const std::int64_t i = k % nx, j = k / nx;
         const auto visit = [&](std::int64_t t) {
             if (!reached[std::size_t(t)]) {
                 reached[std::size_t(t)] = 1;
-                work[std::size_t(t)] = work[std::size_t(k)];
+                at(t) = at(k);
                 queue.push_back(t);
             }
         };
@@ -134,6 +135,54 @@ void GridDerivFillHoles(std::vector<double>& work, const std::vector<std::uint8_
         if (j + 1 < ny)
             visit(k + nx);
     }
+}
+
+// How m samples are extended to a period of n: pad value q is
+// weight·(2·x[edge] − x[mirror]), the data continued by point symmetry about
+// its end sample (the first half of the pad) or its first sample (the second
+// half, which wraps round to the start), tapered by a cosine to zero where
+// the two halves meet. Point symmetry keeps the slope at the edges, so the
+// derivatives near them are not bent towards zero as with a plain mirror.
+struct GridDerivPadding {
+    std::vector<std::size_t> edge, mirror;
+    std::vector<double> weight;
+};
+
+std::size_t GridDerivReflect(std::int64_t i, std::size_t m)
+{
+    if (m <= 1)
+        return 0;
+    const auto period = std::int64_t(2 * (m - 1));
+    std::int64_t r = i % period;
+    if (r < 0)
+        r += period;
+    if (r > std::int64_t(m - 1))
+        r = period - r;
+    return std::size_t(r);
+}
+
+GridDerivPadding GridDerivPad(std::size_t m, std::size_t n)
+{
+    GridDerivPadding pad;
+    const std::size_t p = n - m, endHalf = (p + 1) / 2, startHalf = p - endHalf;
+    pad.edge.resize(p);
+    pad.mirror.resize(p);
+    pad.weight.resize(p);
+    const auto taper = [](std::size_t t, std::size_t width) {
+        return 0.5 * (1.0 + std::cos(std::numbers::pi * double(t + 1) / double(width + 1)));
+    };
+    for (std::size_t t = 0; t < endHalf; ++t) {
+        pad.edge[t] = m - 1;
+        pad.mirror[t] = GridDerivReflect(std::int64_t(m) - 2 - std::int64_t(t), m);
+        pad.weight[t] = taper(t, endHalf);
+    }
+    for (std::size_t t = 0; t < startHalf; ++t) {
+        const std::size_t q = p - 1 - t;
+        pad.edge[q] = 0;
+        pad.mirror[q] = GridDerivReflect(std::int64_t(t) + 1, m);
+        pad.weight[q] = taper(t, startHalf);
+    }
+    return pad;
 }
 
 // The transform of the whole grid, ready for the derivative multipliers.
@@ -176,33 +225,46 @@ bool GridDerivTransform(const RegularGrid& grid, const GridDerivativeOptions& op
     if (NX == 0 || NY == 0)
         throw std::bad_alloc();
     s.fft = std::make_unique<fft::RealFft2D>(NX, NY, threads);
-    {
-        // The detrended grid, holes filled; the extension then writes it
-        // into the transform's buffer with its tapered mirror around it.
-        std::vector<double> work(std::size_t(nx * ny));
-        const bool holes = s.plane.valid < nx * ny;
-        if (holes)
-            s.hole.assign(std::size_t(nx * ny), 0);
-        const GridDerivPlane& p = s.plane;
-        ParallelFor(ny, threads, {}, [&](std::int64_t j) {
-            const double* in = grid.values.data() + j * nx;
-            double* w = work.data() + j * nx;
-            const double rowBase = p.a + p.c * (double(j) - p.cj) - p.b * p.ci;
-            for (std::int64_t i = 0; i < nx; ++i) {
-                if (IsNullValue(in[i])) {
-                    w[i] = 0;
-                    s.hole[std::size_t(j * nx + i)] = 1;
-                } else {
-                    w[i] = in[i] - (rowBase + p.b * double(i));
-                }
+    // The detrended grid straight into the transform's buffer (rows NX
+    // apart), holes filled, then extended in place: rows first, then the
+    // padding rows from the extended rows.
+    double* data = s.fft->Data().data();
+    const bool holes = s.plane.valid < nx * ny;
+    if (holes)
+        s.hole.assign(std::size_t(nx * ny), 0);
+    const GridDerivPlane& p = s.plane;
+    const GridDerivPadding padX = GridDerivPad(std::size_t(nx), NX);
+    const GridDerivPadding padY = GridDerivPad(std::size_t(ny), NY);
+    ParallelFor(ny, threads, {}, [&](std::int64_t j) {
+        const double* in = grid.values.data() + j * nx;
+        double* w = data + std::size_t(j) * NX;
+        const double rowBase = p.a + p.c * (double(j) - p.cj) - p.b * p.ci;
+        for (std::int64_t i = 0; i < nx; ++i) {
+            if (IsNullValue(in[i])) {
+                w[i] = 0;
+                s.hole[std::size_t(j * nx + i)] = 1;
+            } else {
+                w[i] = in[i] - (rowBase + p.b * double(i));
             }
-        });
-        if (holes)
-            GridDerivFillHoles(work, s.hole, nx, ny);
-        if (feedback.Cancelled())
-            return GridDerivCancelled(error);
-        fft::MirrorExtendGrid(work, std::size_t(nx), std::size_t(ny), s.fft->Data(), NX, NY);
-    }
+        }
+    });
+    if (holes)
+        GridDerivFillHoles(data, NX, s.hole, nx, ny);
+    if (feedback.Cancelled())
+        return GridDerivCancelled(error);
+    ParallelFor(ny, threads, {}, [&](std::int64_t j) {
+        double* w = data + std::size_t(j) * NX;
+        for (std::size_t q = 0; q < padX.weight.size(); ++q)
+            w[std::size_t(nx) + q] = padX.weight[q] * (2 * w[padX.edge[q]] - w[padX.mirror[q]]);
+    });
+    ParallelFor(std::int64_t(padY.weight.size()), threads, {}, [&](std::int64_t q) {
+        const double* e = data + padY.edge[std::size_t(q)] * NX;
+        const double* m = data + padY.mirror[std::size_t(q)] * NX;
+        const double wq = padY.weight[std::size_t(q)];
+        double* row = data + (std::size_t(ny) + std::size_t(q)) * NX;
+        for (std::size_t i = 0; i < NX; ++i)
+            row[i] = wq * (2 * e[i] - m[i]);
+    });
     feedback.Progress(0.15);
     s.fft->Forward();
     s.kx.resize(NX / 2 + 1);

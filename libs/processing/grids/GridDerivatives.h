@@ -1,8 +1,9 @@
 #pragma once
 // Derivatives of a potential-field grid in the wavenumber domain (Blakely
-// 1995, ch. 12): the grid mirror-extended with a cosine taper to smooth
-// padded sizes, its mean plane removed, transformed, multiplied by
-// i·kx, i·ky or |k|^n, transformed back. Holes are filled for the transform
+// 1995, ch. 12): its least-squares plane removed, the grid extended to
+// smooth padded sizes (fft::PaddedLength) by point symmetry about its edge
+// nodes with a cosine taper to zero, transformed, multiplied by i·kx, i·ky or
+// |k|^n, transformed back. Holes are filled for the transform
 // (from the nearest valid nodes) and are holes again in every result.
 //
 // Units: the grid's unit per metre (per metre^n for the n-th vertical

@@ -59,6 +59,23 @@ TEST(Euler, ExactDerivativesOfADipoleGiveItsPositionDepthAndBackground)
     }
 }
 
+TEST(Euler, FftDerivativesOfADipoleGiveItWithinFivePercent)
+{
+    const gridtest::Dipole d;
+    const RegularGrid field = gridtest::MakeGrid(96, 80, 100, [&](double x, double y) { return d.At(x, y).t + 48000; });
+    GridDerivativeSet set;
+    ASSERT_TRUE(ComputeGridDerivatives(field, set));
+    std::vector<EulerSolution> found;
+    ASSERT_TRUE(EulerDeconvolution(field, set.dx, set.dy, set.dz, EulerTestOptions(), found));
+    ASSERT_GE(found.size(), 20u);
+    for (const EulerSolution& s : found) {
+        EXPECT_NEAR(s.x, d.xs, 0.05 * d.depth);
+        EXPECT_NEAR(s.y, d.ys, 0.05 * d.depth);
+        EXPECT_NEAR(s.depth, d.depth, 0.05 * d.depth);
+        EXPECT_LE(s.uncertainty, 15);
+    }
+}
+
 TEST(Euler, WindowsWithHolesAreSkippedAndTheOrderIsByWindow)
 {
     const gridtest::Dipole d;
