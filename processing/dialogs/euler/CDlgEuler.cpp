@@ -287,8 +287,13 @@ CDlgEulerSolution::CDlgEulerSolution(const QStringList& grids, const EulerSoluti
                        this);
     m_step = new QSpinBox(this);
     m_step->setRange(1, 100);
+    // "1 node", "2 nodes".
+    const auto stepSuffix = [this](int v) {
+        m_step->setSuffix(v == 1 ? Lang(" node", " 个节点") : Lang(" nodes", " 个节点"));
+    };
+    connect(m_step, &QSpinBox::valueChanged, this, stepSuffix);
     m_step->setValue(p.step);
-    m_step->setSuffix(Lang(" nodes", " 个节点"));
+    stepSuffix(m_step->value());
     zrtool::AddFormRow(grid, row++, Lang("Window step", "窗口步长"), m_step, kEdIdStep,
                        Lang("Nodes the window moves between two solutions, in x and in y", "窗口在 x 和 y 方向每次移动的节点数"),
                        this);
