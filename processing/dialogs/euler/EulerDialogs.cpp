@@ -20,6 +20,8 @@
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/utilities/ZrNewDatabaseFile.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/raster/image/CmImage.h"
+#include "libs/raster/image/GridProperty.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/CorrectionDialogs.h"
 #include "processing/dialogs/ProcessingDialogs.h"
@@ -228,6 +230,16 @@ int RunEulerSolution(ProcCall& call)
                              caption, EdlParent(call)))
         return -1;
     const QString temp = file.TempPath();
+    // The solutions are in the field grid's coordinates: its coordinate
+    // system, when its property file names one, goes with them.
+    QString csName, proj4;
+    {
+        GridProperty property;
+        if (ReadGridProperty(CmImage::CreatePropertyFilePath(p.field), property).ok) {
+            csName = property.coordSystemName;
+            proj4 = property.projParams;
+        }
+    }
     QString error;
     const bool ok = EdlRunWithProgress(
         Lang("Computing the Euler solutions...", "正在计算欧拉解..."), [&](const ProcessingFeedback& feedback) {
@@ -240,7 +252,7 @@ int RunEulerSolution(ProcCall& call)
                              "没有被接受的解。请尝试更大的误差限、其他窗口大小或其他构造指数。");
                 return false;
             }
-            return WriteEulerSolutionsDatabase(temp, solutions, error);
+            return WriteEulerSolutionsDatabase(temp, solutions, error, csName, proj4);
         });
     if (!ok) {
         file.Discard();

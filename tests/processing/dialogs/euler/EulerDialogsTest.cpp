@@ -20,6 +20,8 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/processing/NullValue.h"
 #include "libs/raster/GridFile.h"
+#include "libs/raster/image/CmImage.h"
+#include "libs/raster/image/GridProperty.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/euler/CDlgEuler.h"
 #include "processing/dialogs/euler/EulerDialogs.h"
@@ -442,6 +444,13 @@ TEST_F(EulerDialogs, DerivativeGridsThenSolutionsFindADipole)
         EXPECT_EQ(g.nx, 41);
     }
     EXPECT_EQ(LoadEulerSettings(ini).solution.dz, d.derivative[2]);
+    // The field grid's coordinate system goes with the solutions.
+    GridProperty property;
+    property.coordSystemName = QStringLiteral("WGS 84 / UTM zone 50N");
+    property.projParams = QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs");
+    const QString pro = CmImage::CreatePropertyFilePath(field);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pro).absolutePath()));
+    ASSERT_TRUE(WriteGridProperty(pro, property).ok);
 
     SetEulerSolutionAnswer([](EulerSolutionParams& p) {
         p.structuralIndex = 3;
@@ -453,6 +462,7 @@ TEST_F(EulerDialogs, DerivativeGridsThenSolutionsFindADipole)
     EXPECT_EQ(QFileInfo(s.result[0]).fileName(), QStringLiteral("Dipole_Euler.zdb"));
     ZrDataBase db;
     ASSERT_TRUE(db.ReadFile(s.result[0]));
+    EXPECT_EQ(db.GetProjName(), property.coordSystemName);
     const std::vector<double> xs = Column(db, 0, QStringLiteral("X"));
     const std::vector<double> ys = Column(db, 0, QStringLiteral("Y"));
     const std::vector<double> zs = Column(db, 0, QStringLiteral("Depth"));
@@ -463,6 +473,28 @@ TEST_F(EulerDialogs, DerivativeGridsThenSolutionsFindADipole)
     ASSERT_FALSE(near.empty());
     std::nth_element(near.begin(), near.begin() + std::ptrdiff_t(near.size() / 2), near.end());
     EXPECT_NEAR(near[near.size() / 2], depth, 0.1 * depth);
+}
+
+// Needs the real derivative and Euler kernels.
+TEST_F(EulerDialogs, SampleMakerWritesSolutionsInTheSurveysSystemAndLeavesNoGrids)
+{
+    const QString field = WriteGrid(QStringLiteral("Field.grd"), EuGrid(41, 41, 100.0, [](double x, double y) {
+                                        return EuDipole(x, y, 1500, 2500, 400);
+                                    }));
+    const QString out = QFileInfo(folder + QStringLiteral("Field_Euler.zdb")).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(MakeEulerSolutionsOfGrid(field, out, error, QStringLiteral("WGS 84 / UTM zone 50N"),
+                                         QStringLiteral("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs")))
+        << error.toStdString();
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(out));
+    EXPECT_EQ(db.GetProjName(), QStringLiteral("WGS 84 / UTM zone 50N"));
+    EXPECT_FALSE(Column(db, 0, QStringLiteral("Depth")).empty());
+    EXPECT_DOUBLE_EQ(Column(db, 0, QStringLiteral("Index")).front(), 3);
+    // The derivative grids were only a step: nothing of them is left.
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : left)
+        EXPECT_FALSE(name.contains(QStringLiteral("euler")) || name.endsWith(QStringLiteral("_Dx.grd"))) << name.toStdString();
 }
 
 } // namespace
