@@ -382,6 +382,21 @@ TEST_F(EulerDialogs, SolutionRefusesGridsOfDifferentGeometryNamingThem)
     EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const QString& n) { return n.contains("Field_Euler"); }));
 }
 
+TEST_F(EulerDialogs, SolutionRefusesAWindowLargerThanTheGrid)
+{
+    const auto f = [](double x, double y) { return x * y; };
+    EulerSolutionParams p;
+    p.field = WriteGrid(QStringLiteral("Small.grd"), EuGrid(8, 20, 10, f));
+    p.dx = p.dy = p.dz = p.field;
+    p.window = 10;
+    std::vector<EulerSolution> out;
+    QString error;
+    EXPECT_FALSE(ComputeEulerSolutions(p, out, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Small.grd")) && error.contains(QStringLiteral("8 × 20")))
+        << error.toStdString();
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(EulerDialogs, SolutionProposesTheGridsTheDerivativeStepRemembered)
 {
     EulerSettings s;
