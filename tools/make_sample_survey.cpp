@@ -19,6 +19,7 @@
 // the areas of a follow-up survey (SurveyAreas.ply) with their line layout
 // remembered on the survey database, a terrain model of the survey area
 // (SampleDEM.grd) as a relief coloured by the field in a 3-D map (Sample.zr3d),
+// the Euler solutions of the field grid (MagSurvey_Euler.zdb),
 // into the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include "map/items/MapItemTypes.h"
 #include "map/model/PaperTables.h"
 #include "platform/paths/ZrPath.h"
+#include "processing/dialogs/euler/EulerWork.h"
 #include "map/model/ZrBasemap.h"
 #include "tools/ZrSampleBaseStations.h"
 #include "tools/ZrSampleDrillholes.h"
@@ -142,6 +144,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    // The Euler solutions of the field grid (its dipoles: structural index
+    // 3), ready for "Draw Symbols".
+    if (!zr::proc::MakeEulerSolutionsOfGrid(map.gridPath, folder + QStringLiteral("MagSurvey_Euler.zdb"), error,
+                                            map.coordName, map.proj4)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     // The files the imports bring onto the maps; the creek's width suits
     // the plan map's scale.
     double surveyMapScaleY = 0.0;
@@ -208,7 +217,7 @@ int main(int argc, char** argv)
     c.databases.push_back(level);
     // The magnetic base station beside the survey and the gravity survey.
     for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb", "collars.zdb", "surveys.zdb",
-                             "lithology.zdb", "assays.zdb"}) {
+                             "lithology.zdb", "assays.zdb", "MagSurvey_Euler.zdb"}) {
         zr::ZrProjectDatabase other;
         other.path = folder + QString::fromLatin1(name);
         c.databases.push_back(other);

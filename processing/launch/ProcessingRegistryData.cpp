@@ -43,9 +43,9 @@ const ProcessingFunction kFunctions[] = {
     {"GraMag3DInversionDlg", kPotentialField, S::Special, NA, 0, kReasonNeedsEngine, NA},
     {"GraMag3DForwardDlg", kPotentialField, S::Special, NA, 0, nullptr, K::Prisms},
     // Euler
-    {"DerivationDlg", kEuler, S::Special, NA, 0, nullptr, K::Euler},
-    {"SolutionDlg", kEuler, S::Special, NA, 0, nullptr, K::Euler},
-    {"AdvancedDlg", kEuler, S::Special, NA, 0, nullptr, K::Euler},
+    {"DerivationDlg", kEuler, S::Special, K::Euler, 0, nullptr, K::Euler},
+    {"SolutionDlg", kEuler, S::Special, K::Euler, 0, nullptr, K::Euler},
+    {"AdvancedDlg", kEuler, S::Special, K::Euler, 0, nullptr, K::Euler},
     // 1D Filter
     {"HighPassDlg", kProfileFilters, S::Single, NA, 0, nullptr, K::WavenumberFilters},
     {"LowPassDlg", kProfileFilters, S::Single, NA, 0, nullptr, K::WavenumberFilters},

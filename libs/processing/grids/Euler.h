@@ -22,7 +22,8 @@ struct EulerOptions {
     int step = 1;               // windows start every `step` nodes in x and y
     // Accepted: depth uncertainty (standard error of z0 over z0) at most this
     // percentage, depth positive and the solution within `maxDistance`
-    // windows of the window's centre (horizontally).
+    // windows of the window's centre (horizontally: the offsets in x and y
+    // measured in window widths w·dx and w·dy, their root sum of squares).
     double maxUncertainty = 15; // percent
     double maxDistance = 1.0;   // in window widths
     int threads = 0;
@@ -31,13 +32,14 @@ struct EulerOptions {
 struct EulerSolution {
     double x = 0, y = 0;      // source position, the grid's coordinates
     double depth = 0;         // metres below the grid's surface
-    double background = 0;    // B, the field's unit
+    double background = 0;    // B, the field's unit (0 for N = 0, where B drops out)
     double index = 0;         // the structural index used
     double uncertainty = 0;   // percent (standard error of depth / depth)
 };
 
 // The accepted solutions of `field` with its derivatives `dx`, `dy`, `dz`
-// (same geometry; z up, as ComputeGridDerivatives gives them), in the order
+// (same geometry; dz positive downwards, as ComputeGridDerivatives gives
+// it), in the order
 // of their windows (row by row of window origins). A window holding a hole
 // in any of the four is skipped. False with `error` when the grids are
 // malformed or differ in geometry, the options are out of range, or when

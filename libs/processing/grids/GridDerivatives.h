@@ -1,13 +1,17 @@
 #pragma once
 // Derivatives of a potential-field grid in the wavenumber domain (Blakely
-// 1995, ch. 12): the grid mirror-extended with a cosine taper to smooth
-// padded sizes, its mean plane removed, transformed, multiplied by
-// i·kx, i·ky or |k|^n, transformed back. Holes are filled for the transform
+// 1995, ch. 12): its least-squares plane removed, the grid extended to
+// smooth padded sizes (fft::PaddedLength) by point symmetry about its edge
+// nodes with a cosine taper to zero, transformed, multiplied by i·kx, i·ky or
+// |k|^n, transformed back. Holes are filled for the transform
 // (from the nearest valid nodes) and are holes again in every result.
 //
 // Units: the grid's unit per metre (per metre^n for the n-th vertical
-// derivative). z is up: the vertical derivative is ∂/∂z of the field with z
-// positive upwards, so it is positive over a positive anomaly's source.
+// derivative). The vertical derivative is the spectrum times |k|: the rate at
+// which the field grows downwards, towards its sources (∂/∂z with z positive
+// down, −∂/∂z with z up), so it is positive over a positive anomaly's source;
+// this is also the sign `gmt grdfft -D` gives. The x and y derivatives are
+// ∂/∂x, ∂/∂y in the grid's coordinates (the removed plane's slope included).
 #include "libs/processing/ProcessingFeedback.h"
 #include "libs/processing/grids/RegularGrid.h"
 
