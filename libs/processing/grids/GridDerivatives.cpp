@@ -378,6 +378,9 @@ bool VerticalDerivative(const RegularGrid& grid, double order, RegularGrid& out,
     } catch (const std::bad_alloc&) {
         GridDerivSetError(error, GridDerivText("Not enough memory for the transform of this grid."));
         return false;
+    } catch (const std::invalid_argument&) {
+        GridDerivSetError(error, GridDerivText("The grid is too large for the transform."));
+        return false;
     }
 }
 
@@ -450,6 +453,9 @@ bool ComputeGridDerivatives(const RegularGrid& grid, GridDerivativeSet& out, con
         return true;
     } catch (const std::bad_alloc&) {
         GridDerivSetError(error, GridDerivText("Not enough memory for the transform of this grid."));
+        return false;
+    } catch (const std::invalid_argument&) {
+        GridDerivSetError(error, GridDerivText("The grid is too large for the transform."));
         return false;
     }
 }
