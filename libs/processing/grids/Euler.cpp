@@ -173,6 +173,32 @@ bool EulerCheck(const RegularGrid& field, const RegularGrid& dx, const RegularGr
     return true;
 }
 
+// The mean of the field's valid nodes (row sums added in row order: the same
+// for any thread count). It is taken off the field before the sums, so a
+// survey's 50,000 nT do not swamp the residual in rounding; the background
+// gets it back.
+double EulerFieldOffset(const RegularGrid& field, int threads)
+{
+    std::vector<double> sums(std::size_t(field.ny)), counts(std::size_t(field.ny));
+    ParallelFor(field.ny, threads, {}, [&](std::int64_t j) {
+        const double* row = field.values.data() + j * field.nx;
+        double sum = 0, count = 0;
+        for (std::int64_t i = 0; i < field.nx; ++i)
+            if (!IsNullValue(row[i])) {
+                sum += row[i];
+                count += 1;
+            }
+        sums[std::size_t(j)] = sum;
+        counts[std::size_t(j)] = count;
+    });
+    double sum = 0, count = 0;
+    for (std::size_t j = 0; j < sums.size(); ++j) {
+        sum += sums[j];
+        count += counts[j];
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
 } // namespace
 
 bool EulerDeconvolution(const RegularGrid& field, const RegularGrid& dx, const RegularGrid& dy,
@@ -193,6 +219,7 @@ bool EulerDeconvolution(const RegularGrid& field, const RegularGrid& dx, const R
     const double gridX0 = field.x0, gridY0 = field.y0, stepX = field.dx, stepY = field.dy;
     const double maxUncertainty = options.maxUncertainty, maxDistance = options.maxDistance;
     const double widthX = double(w) * stepX, widthY = double(w) * stepY;
+    const double offset = EulerFieldOffset(field, options.threads);
     const double* T = field.values.data();
     const double* Tx = dx.values.data();
     const double* Ty = dy.values.data();
@@ -217,11 +244,12 @@ bool EulerDeconvolution(const RegularGrid& field, const RegularGrid& dx, const R
                     const double v = (double(r) - half) * stepY;
                     const std::int64_t off = (j0 + r) * nx;
                     for (std::int64_t i = 0; i < nx; ++i) {
-                        const double t = T[off + i], x = Tx[off + i], y = Ty[off + i], z = Tz[off + i];
-                        if (IsNullValue(t) || IsNullValue(x) || IsNullValue(y) || IsNullValue(z)) {
+                        const double x = Tx[off + i], y = Ty[off + i], z = Tz[off + i];
+                        if (IsNullValue(T[off + i]) || IsNullValue(x) || IsNullValue(y) || IsNullValue(z)) {
                             ++h[std::size_t(i)];
                             continue;
                         }
+                        const double t = T[off + i] - offset;
                         double* a = c.data() + std::size_t(i) * kEcCount;
                         a[kEcXX] += x * x;
                         a[kEcXY] += x * y;
@@ -284,7 +312,7 @@ bool EulerDeconvolution(const RegularGrid& field, const RegularGrid& dx, const R
                     sol.x = gridX0 + (double(i0) + half) * stepX + p[0];
                     sol.y = yc + p[1];
                     sol.depth = depth;
-                    sol.background = N > 0 ? p[2] / N : 0.0;
+                    sol.background = N > 0 ? p[2] / N + offset : 0.0;
                     sol.index = N;
                     sol.uncertainty = uncertainty;
                     found.push_back(sol);

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -37,6 +39,25 @@ bool GridDerivCancelled(QString* error)
 {
     GridDerivSetError(error, GridDerivText("The derivatives were cancelled."));
     return false;
+}
+
+// Sizes a result's buffer. Large ones ask for huge pages before the memory
+// is first touched: a page fault per 4 KiB otherwise costs more than the
+// transform of a 4000 × 4000 grid.
+template <class T>
+void GridDerivSizeBuffer(std::vector<T>& values, std::size_t count)
+{
+    values.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (count * sizeof(T) >= 2 * kHuge) {
+        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(values.data()) + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(values.data() + count) & ~(kHuge - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
+    }
+#endif
+    values.resize(count);
 }
 
 // The plane a + b·(i − ci) + c·(j − cj) fitted to the valid nodes (node
@@ -304,7 +325,7 @@ void GridDerivExtract(GridDerivSpectrum& s, const RegularGrid& grid, RegularGrid
     out.dy = grid.dy;
     out.nx = nx;
     out.ny = ny;
-    out.values.resize(std::size_t(nx * ny));
+    GridDerivSizeBuffer(out.values, std::size_t(nx * ny));
     const double* data = s.fft->Data().data();
     const double plane = slopeX + slopeY;
     ParallelFor(ny, threads, {}, [&](std::int64_t j) {
@@ -340,10 +361,10 @@ bool VerticalDerivative(const RegularGrid& grid, double order, RegularGrid& out,
         std::complex<double>* spectrum = s.fft->Spectrum().data();
         if (order == 1)
             GridDerivMultiply(s, spectrum, options.threads,
-                              [](std::size_t, double kx, double ky, std::size_t) { return std::hypot(kx, ky); });
+                              [](std::size_t, double kx, double ky, std::size_t) { return std::sqrt(kx * kx + ky * ky); });
         else
             GridDerivMultiply(s, spectrum, options.threads, [order](std::size_t, double kx, double ky, std::size_t) {
-                return std::pow(std::hypot(kx, ky), order);
+                return std::pow(kx * kx + ky * ky, 0.5 * order);
             });
         feedback.Progress(0.5);
         s.fft->Inverse();
@@ -356,6 +377,9 @@ bool VerticalDerivative(const RegularGrid& grid, double order, RegularGrid& out,
         return true;
     } catch (const std::bad_alloc&) {
         GridDerivSetError(error, GridDerivText("Not enough memory for the transform of this grid."));
+        return false;
+    } catch (const std::invalid_argument&) {
+        GridDerivSetError(error, GridDerivText("The grid is too large for the transform."));
         return false;
     }
 }
@@ -371,7 +395,9 @@ bool ComputeGridDerivatives(const RegularGrid& grid, GridDerivativeSet& out, con
             return false;
         const std::size_t NX = s.fft->Nx(), NY = s.fft->Ny();
         const std::span<std::complex<double>> spectrum = s.fft->Spectrum();
-        const std::vector<std::complex<double>> saved(spectrum.begin(), spectrum.end());
+        std::vector<std::complex<double>> saved;
+        GridDerivSizeBuffer(saved, spectrum.size());
+        std::copy(spectrum.begin(), spectrum.end(), saved.begin());
         GridDerivativeSet result;
         const int threads = options.threads;
         // ∂/∂x ↔ i·kx under the forward transform's e^(−i·k·x). At an even
@@ -397,19 +423,27 @@ bool ComputeGridDerivatives(const RegularGrid& grid, GridDerivativeSet& out, con
         if (feedback.Cancelled())
             return GridDerivCancelled(error);
         GridDerivMultiply(s, saved.data(), threads,
-                          [](std::size_t, double kx, double ky, std::size_t) { return std::hypot(kx, ky); });
+                          [](std::size_t, double kx, double ky, std::size_t) { return std::sqrt(kx * kx + ky * ky); });
         s.fft->Inverse();
         GridDerivExtract(s, grid, result.dz, threads, 0, 0);
         feedback.Progress(0.95);
         if (feedback.Cancelled())
             return GridDerivCancelled(error);
-        result.total = result.dz;
+        GridDerivSizeBuffer(result.total.values, result.dz.values.size());
+        result.total.x0 = grid.x0;
+        result.total.y0 = grid.y0;
+        result.total.dx = grid.dx;
+        result.total.dy = grid.dy;
+        result.total.nx = grid.nx;
+        result.total.ny = grid.ny;
         const std::int64_t count = grid.nx * grid.ny;
         ParallelFor(grid.ny, threads, {}, [&](std::int64_t j) {
             for (std::int64_t k = j * grid.nx; k < (j + 1) * grid.nx && k < count; ++k) {
                 const double z = result.dz.values[std::size_t(k)];
-                if (IsNullValue(z))
+                if (IsNullValue(z)) {
+                    result.total.values[std::size_t(k)] = kNullValue;
                     continue;
+                }
                 const double x = result.dx.values[std::size_t(k)], y = result.dy.values[std::size_t(k)];
                 result.total.values[std::size_t(k)] = std::sqrt(x * x + y * y + z * z);
             }
@@ -419,6 +453,9 @@ bool ComputeGridDerivatives(const RegularGrid& grid, GridDerivativeSet& out, con
         return true;
     } catch (const std::bad_alloc&) {
         GridDerivSetError(error, GridDerivText("Not enough memory for the transform of this grid."));
+        return false;
+    } catch (const std::invalid_argument&) {
+        GridDerivSetError(error, GridDerivText("The grid is too large for the transform."));
         return false;
     }
 }

@@ -23,7 +23,7 @@ struct GridDerivativeOptions {
     int threads = 0; // 0: one per hardware thread; results the same for any count
 };
 
-// The n-th vertical derivative (n > 0, fractional allowed) of `grid` into
+// The n-th vertical derivative (0 < n ≤ 10, fractional allowed) of `grid` into
 // `out` (same geometry). False with `error` for a malformed grid, one of
 // fewer than 2 × 2 nodes or with no valid node, or when cancelled; `out` is
 // then untouched.

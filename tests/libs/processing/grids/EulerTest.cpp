@@ -44,18 +44,22 @@ EulerOptions EulerTestOptions()
 TEST(Euler, ExactDerivativesOfADipoleGiveItsPositionDepthAndBackground)
 {
     const gridtest::Dipole d;
-    const EulerTestGrids g = EulerTestExact(d, 250.0);
-    std::vector<EulerSolution> found;
-    QString error;
-    ASSERT_TRUE(EulerDeconvolution(g.t, g.tx, g.ty, g.tz, EulerTestOptions(), found, &error)) << error.toStdString();
-    ASSERT_GE(found.size(), 50u);
-    for (const EulerSolution& s : found) {
-        EXPECT_NEAR(s.x, d.xs, 0.5);
-        EXPECT_NEAR(s.y, d.ys, 0.5);
-        EXPECT_NEAR(s.depth, d.depth, 0.5);
-        EXPECT_NEAR(s.background, 250.0, 0.25);
-        EXPECT_EQ(s.index, 3.0);
-        EXPECT_LE(s.uncertainty, 0.1);
+    // A survey's total field as background must not cost precision.
+    for (const double background : {250.0, 50000.0}) {
+        const EulerTestGrids g = EulerTestExact(d, background);
+        std::vector<EulerSolution> found;
+        QString error;
+        ASSERT_TRUE(EulerDeconvolution(g.t, g.tx, g.ty, g.tz, EulerTestOptions(), found, &error))
+            << error.toStdString();
+        ASSERT_GE(found.size(), 50u);
+        for (const EulerSolution& s : found) {
+            EXPECT_NEAR(s.x, d.xs, 0.5);
+            EXPECT_NEAR(s.y, d.ys, 0.5);
+            EXPECT_NEAR(s.depth, d.depth, 0.5);
+            EXPECT_NEAR(s.background, background, 0.25);
+            EXPECT_EQ(s.index, 3.0);
+            EXPECT_LE(s.uncertainty, 0.1);
+        }
     }
 }
 
