@@ -4,8 +4,11 @@
 
 #include <fftw3.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -98,6 +101,7 @@ T* AllocateAligned(std::size_t count)
     auto* p = static_cast<T*>(fftw_malloc(sizeof(T) * std::max<std::size_t>(count, 1)));
     if (!p)
         throw std::bad_alloc();
+    AdviseHugePages(p, sizeof(T) * count);
     return p;
 }
 
@@ -387,6 +391,23 @@ void MirrorExtendGrid(std::span<const double> data, std::size_t nx, std::size_t 
         for (std::size_t i = 0; i < NX; ++i)
             row[i] = weight[q] * from[i];
     }
+}
+
+void AdviseHugePages(void* p, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (!p || bytes < 2 * kHuge)
+        return;
+    const auto first = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t begin = (first + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (first + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // failure is harmless
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 } // namespace zr::proc::fft

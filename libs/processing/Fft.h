@@ -102,4 +102,10 @@ void MirrorExtend(std::span<const double> data, std::span<double> out);
 void MirrorExtendGrid(std::span<const double> data, std::size_t nx, std::size_t ny, std::span<double> out,
                       std::size_t NX, std::size_t NY);
 
+// Asks the kernel for huge pages over [p, p + bytes) before the memory is
+// first touched: for the buffers of large grids a page fault per 4 KiB costs
+// more than their transform. A hint: ignored for small ranges and where
+// unsupported.
+void AdviseHugePages(void* p, std::size_t bytes);
+
 } // namespace zr::proc::fft

@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -41,22 +39,12 @@ bool GridDerivCancelled(QString* error)
     return false;
 }
 
-// Sizes a result's buffer. Large ones ask for huge pages before the memory
-// is first touched: a page fault per 4 KiB otherwise costs more than the
-// transform of a 4000 × 4000 grid.
+// Sizes a result's buffer, asking for huge pages before it is first touched.
 template <class T>
 void GridDerivSizeBuffer(std::vector<T>& values, std::size_t count)
 {
     values.reserve(count);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    if (count * sizeof(T) >= 2 * kHuge) {
-        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(values.data()) + kHuge - 1) & ~(kHuge - 1);
-        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(values.data() + count) & ~(kHuge - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure is harmless
-    }
-#endif
+    fft::AdviseHugePages(values.data(), count * sizeof(T));
     values.resize(count);
 }
 

@@ -331,9 +331,11 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::Levelling, 11},
                                                  {Kernel::QualityControl, 24},
                                                  {Kernel::LineEditing, 18},
-                                                 {Kernel::SurveyLayout, 1}};
+                                                 {Kernel::SurveyLayout, 1},
+                                                 {Kernel::WavenumberFilters, 13},
+                                                 {Kernel::Euler, 3}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 27);
+    EXPECT_EQ(planned, 11);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
