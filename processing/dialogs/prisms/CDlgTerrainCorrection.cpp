@@ -108,7 +108,7 @@ void CDlgTerrainCorrection::build(const TerrainParams& p)
     fileBox->addWidget(m_demFile, 1);
     fileBox->addWidget(m_browse);
     connect(m_browse, &QPushButton::clicked, this, [this] { browse(); });
-    addRow(Lang("DEM file", "DEM文件"), m_fileRow, kTcIdDemFile, demTip);
+    addRow(marine ? Lang("Grid file", "网格文件") : Lang("DEM file", "DEM文件"), m_fileRow, kTcIdDemFile, demTip);
     SetControlId(m_demFile, kTcIdDemFile);
     if (marine) {
         m_depths = new QCheckBox(Lang("The grid holds depths (positive down)", "网格为水深（向下为正）"), this);

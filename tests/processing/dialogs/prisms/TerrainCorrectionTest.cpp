@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTextStream>
 
 #include <algorithm>
