@@ -437,7 +437,7 @@ bool ComputeTerrainCorrections(const DemGrid& dem, const TerrainParams& p, std::
 }
 
 LineJob MakeTerrainJob(std::shared_ptr<const DemGrid> dem, const TerrainParams& p, std::vector<int> lines,
-                       const QString& caption)
+                       const QString& caption, const QString& demName)
 {
     LineJob job;
     job.caption = caption;
@@ -449,7 +449,8 @@ LineJob MakeTerrainJob(std::shared_ptr<const DemGrid> dem, const TerrainParams& 
         job.inputs.push_back({p.elevation.trimmed(), false});
     job.outputs = {{p.output.trimmed(), 0, QStringLiteral("mGal")}};
     const bool marine = p.zone == TerrainZone::Marine;
-    job.kernel = [dem, p, elevationColumn, marine](const LineInputs& in, LineOutputs& out) {
+    job.kernel = [dem, p, elevationColumn, marine, demName](const LineInputs& in, LineOutputs& out) {
+        const double xMax = dem->x0 + double(dem->nx - 1) * dem->dx, yMax = dem->y0 + double(dem->ny - 1) * dem->dy;
         const std::span<const double> xs = in.columns[0], ys = in.columns[1];
         const std::span<const double> zs = elevationColumn ? in.columns[2] : std::span<const double>{};
         std::vector<TerrainStation> stations;
@@ -459,6 +460,16 @@ LineJob MakeTerrainJob(std::shared_ptr<const DemGrid> dem, const TerrainParams& 
         for (std::size_t i = 0; i < xs.size(); ++i) {
             if (IsNullValue(xs[i]) || IsNullValue(ys[i]) || (elevationColumn && IsNullValue(zs[i])))
                 continue;
+            if (!(xs[i] >= dem->x0 && xs[i] <= xMax && ys[i] >= dem->y0 && ys[i] <= yMax)) {
+                out.error = Lang("Line %1, sample %2 (%3, %4) lies outside the DEM grid %5.",
+                                 "测线%1第%2个点（%3, %4）位于DEM网格%5之外。")
+                                .arg(in.lineName)
+                                .arg(i + 1)
+                                .arg(xs[i], 0, 'f', 2)
+                                .arg(ys[i], 0, 'f', 2)
+                                .arg(demName);
+                return false;
+            }
             // The marine column holds water depth, positive down.
             const double z = elevationColumn ? (marine ? -zs[i] : zs[i]) : kNullValue;
             stations.push_back({xs[i], ys[i], z});
@@ -523,7 +534,8 @@ int RunTerrainCorrection(ProcCall& call)
     QString error;
     if (!ReadDemGrid(path, zone == TerrainZone::Marine && params.demDepths, *dem, &error))
         return warn(error);
-    const LineJob job = MakeTerrainJob(dem, params, zrtool::LinesOfScope(db, params.scope), caption);
+    const LineJob job =
+        MakeTerrainJob(dem, params, zrtool::LinesOfScope(db, params.scope), caption, QFileInfo(path).fileName());
     if (RunLineJob(call, job) != LineJobResult::Done)
         return -1;
     RememberTerrainParams(db, *call.function, params);

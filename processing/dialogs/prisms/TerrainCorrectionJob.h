@@ -89,9 +89,10 @@ bool ComputeTerrainCorrections(const DemGrid& dem, const TerrainParams& p, std::
 
 // The line job of `p` over `lines`: inputs X, Y (and the elevation column),
 // output `p.output` in mGal; a sample without a position (or elevation) gets
-// a null.
+// a null. A sample off the DEM stops the run with a message naming its line,
+// its number and the DEM (`demName`).
 LineJob MakeTerrainJob(std::shared_ptr<const DemGrid> dem, const TerrainParams& p, std::vector<int> lines,
-                       const QString& caption);
+                       const QString& caption, const QString& demName = QString());
 
 // Tests answer the dialog through this seam (true: OK). Empty: the dialog.
 using TerrainCorrectionAnswer = std::function<bool(TerrainParams&)>;

@@ -326,7 +326,8 @@ TEST_F(TerrainCorrectionRun, StationOffTheDemIsNamedAndNothingIsWritten)
     const QStringList shown = zr::ZrUiScript::ShownMessages();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.back().contains(QStringLiteral("1700.00"))) << shown.back().toStdString();
-    EXPECT_TRUE(shown.back().contains(QStringLiteral("outside the DEM"))) << shown.back().toStdString();
+    EXPECT_TRUE(shown.back().contains(QStringLiteral("sample 2"))) << shown.back().toStdString();
+    EXPECT_TRUE(shown.back().contains(QStringLiteral("outside the DEM grid flat.grd"))) << shown.back().toStdString();
     EXPECT_LT(w->GetDataBase()->GetChannelIndex(QStringLiteral("TC")), 0);
     // A DEM file that is no grid is named too.
     QFile bad(folder + QStringLiteral("bad.grd"));
