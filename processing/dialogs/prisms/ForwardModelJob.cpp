@@ -28,8 +28,8 @@ namespace zr::proc {
 
 namespace {
 
-// The most observation nodes a forward grid takes.
-constexpr std::int64_t kFmMaxNodes = 100000000;
+// The most observation nodes a forward grid takes (5000 × 5000).
+constexpr std::int64_t kFmMaxNodes = 25000000;
 
 ForwardModelAnswer& FmAnswer()
 {
@@ -259,13 +259,17 @@ bool RunForward(const ForwardParams& p, const QStringList& grids, ForwardOutcome
     field.inclination = p.inclination;
     field.declination = p.declination;
     field.intensity = p.intensity;
-    // Grid rows run from the north in the file; points are made row by row
-    // in that order, so each block of results lands in place.
-    std::vector<ObservationPoint> points(static_cast<std::size_t>(nodes));
-    for (int r = 0; r < geometry.rows; ++r)
-        for (int c = 0; c < geometry.columns; ++c)
-            points[std::size_t(r) * std::size_t(geometry.columns) + std::size_t(c)] = {geometry.NodeX(c),
-                                                                                     geometry.RowY(r), p.height};
+    // Grid rows run from the north in the file; the points of each block
+    // are made in that order, so its results land in place.
+    std::vector<ObservationPoint> points;
+    const auto makePoints = [&](std::int64_t from, std::int64_t n) {
+        points.resize(std::size_t(n));
+        for (std::int64_t k = 0; k < n; ++k) {
+            const std::int64_t node = from + k;
+            const int r = int(node / geometry.columns), c = int(node % geometry.columns);
+            points[std::size_t(k)] = {geometry.NodeX(c), geometry.RowY(r), p.height};
+        }
+    };
     std::vector<double> values[2];
     long long totalWork = 0, doneWork = 0;
     for (int set = 0; set < 2; ++set)
@@ -281,9 +285,9 @@ bool RunForward(const ForwardParams& p, const QStringList& grids, ForwardOutcome
         values[set].assign(std::size_t(nodes), 0.0);
         for (std::int64_t from = 0; from < nodes; from += block) {
             const std::int64_t n = std::min(block, nodes - from);
+            makePoints(from, n);
             ForwardResult result;
-            if (!VoxelForward(models[set], std::span<const ObservationPoint>(points).subspan(std::size_t(from), std::size_t(n)),
-                              field, result, 0, error))
+            if (!VoxelForward(models[set], points, field, result, 0, error))
                 return false;
             const std::vector<double>& got = set == 0 ? result.gravity : result.totalField;
             std::copy(got.begin(), got.end(), values[set].begin() + from);

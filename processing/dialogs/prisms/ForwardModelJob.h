@@ -43,7 +43,7 @@ void ProposeForwardGrid(const VoxelModel& model, const QString& modelPath, Forwa
 
 // The observation grid's nodes: the open grid's (`grids`), or the typed
 // extent's. False with `error` on a bad extent or spacing, an unreadable
-// grid, or more than 10^8 nodes.
+// grid, or more than 25 × 10^6 nodes.
 bool ForwardObservationGrid(const ForwardParams& p, const QStringList& grids, GridGeometry& geometry,
                             QString* error);
 

@@ -54,6 +54,26 @@ bool FmWriteOneCellModel(const QString& path, double value)
     return m.SaveFile(path);
 }
 
+// A regular model of n × n × 10 cells of 10 m, its top at 0, all 0 but one
+// cell.
+bool FmWriteRegularModel(const QString& path, int n)
+{
+    namespace vx = zr::scene3d::voxel;
+    vx::VoxelModel m;
+    m.GridType = vx::kRegularGrid;
+    m.SurfaceMode = vx::kNoSurface;
+    m.nx = m.ny = n;
+    m.nz = 10;
+    m.z0 = -100;
+    m.dx = m.dy = m.dz = 10;
+    if (!m.AllocateValues(0.0))
+        return false;
+    m.Values[m.Index(n / 2, n / 2, 5)] = 0.01;
+    m.ComputeRange();
+    m.UpdateExtent();
+    return m.SaveFile(path);
+}
+
 class ForwardModelRun : public testing::Test {
 protected:
     void SetUp() override
@@ -155,17 +175,17 @@ TEST_F(ForwardModelRun, SusceptibilityAloneWritesOnlyTheTotalField)
 
 TEST_F(ForwardModelRun, RefusesTooManyPairsAndUnreadableModelsBeforeAnyWork)
 {
-    ASSERT_TRUE(FmWriteOneCellModel(File("chi.zr3DMesh"), 0.02));
+    ASSERT_TRUE(FmWriteRegularModel(File("chi.zrvox"), 100));
     zr::ZrScriptedUi scripted;
     ProcCall call;
-    // 24 cells at 8001 × 8001 nodes: more than 10^9 pairs.
+    // 10^5 cells at 101 × 101 nodes: more than 10^9 pairs.
     EXPECT_EQ(Run(
                   [&](ForwardParams& p) {
                       Extent(p);
                       p.xMin = p.yMin = 0;
-                      p.xMax = p.yMax = 8000;
-                      p.spacing = 1;
-                      p.susceptibilityModel = File("chi.zr3DMesh");
+                      p.xMax = p.yMax = 1000;
+                      p.spacing = 10;
+                      p.susceptibilityModel = File("chi.zrvox");
                       p.totalFieldGrid = File("t.grd");
                   },
                   call),
@@ -174,6 +194,29 @@ TEST_F(ForwardModelRun, RefusesTooManyPairsAndUnreadableModelsBeforeAnyWork)
     EXPECT_TRUE(zr::ZrUiScript::ShownMessages().back().contains(QStringLiteral("pairs")));
     EXPECT_FALSE(QFileInfo::exists(File("t.grd")));
     EXPECT_EQ(call.status[1], -1);
+
+    // The same model at 11 × 11 nodes runs: the regular cells' response.
+    ProcCall coarse;
+    ASSERT_EQ(Run(
+                  [&](ForwardParams& p) {
+                      Extent(p);
+                      p.xMin = p.yMin = 0;
+                      p.xMax = p.yMax = 1000;
+                      p.spacing = 100;
+                      p.susceptibilityModel = File("chi.zrvox");
+                      p.totalFieldGrid = File("t.grd");
+                  },
+                  coarse),
+              0);
+    zr::GridRaster t;
+    ASSERT_TRUE(zr::ReadGridFile(File("t.grd"), t).Ok());
+    MagneticField field;
+    field.inclination = 60;
+    field.declination = -10;
+    field.intensity = 52000;
+    const Prism cell{500, 510, 500, 510, -50, -40};
+    EXPECT_NEAR(t.Row(5)[5], PrismTotalField(cell, 0.01, field, 500, 500, 20), 1e-9);
+    QFile::remove(File("t.grd"));
 
     QFile bad(File("bad.zr3DMesh"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
