@@ -51,7 +51,7 @@ double TerrainVsGrdgravmag3d(const QString& folder, bool small)
     const int n = small ? 51 : 501;             // nodes a side
     const int side = small ? 4 : 10;            // stations a side
     const double step = 40, half = step * (n - 1) / 2;
-    const double sigma2 = small ? 250000.0 : 6250000.0; // 500 m or 2500 m wide
+    const double sigma2 = 6250000.0; // 2500 m wide: slopes of at most 1 in 10
     // The DEM: origin at 0, the hill's top at the centre.
     const QString demPath = folder + QStringLiteral("/terrain_dem.nc");
     const QString formula = QStringLiteral("X %1 SUB 2 POW Y %1 SUB 2 POW ADD %2 DIV NEG EXP 500 MUL")
