@@ -41,7 +41,7 @@ const ProcessingFunction kFunctions[] = {
     {"GraMag3DCustomModelDlg", kPotentialField, S::Plain, NA, 0, kReasonNeedsEngine, NA},
     {"GraMag3DLithTransDlg", kPotentialField, S::Plain, NA, 0, kReasonNeedsEngine, NA},
     {"GraMag3DInversionDlg", kPotentialField, S::Special, NA, 0, kReasonNeedsEngine, NA},
-    {"GraMag3DForwardDlg", kPotentialField, S::Special, NA, 0, nullptr, K::Prisms},
+    {"GraMag3DForwardDlg", kPotentialField, S::Special, K::Prisms, 0, nullptr, K::Prisms},
     // Euler
     {"DerivationDlg", kEuler, S::Special, K::Euler, 0, nullptr, K::Euler},
     {"SolutionDlg", kEuler, S::Special, K::Euler, 0, nullptr, K::Euler},
@@ -89,8 +89,8 @@ const ProcessingFunction kFunctions[] = {
     {"GravityLatitudeCorDialog", kGravity, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
     {"GravityElevationCorDialog", kGravity, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
     {"GravityBouguerCorDialog", kGravity, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
-    {"GravityGRDTerrainCorDialog", kGravity, S::Grids, NA, 0, nullptr, K::Prisms},
-    {"GravityTerrainCorDialog", kGravity, S::Single, NA, 0, nullptr, K::Prisms},
+    {"GravityGRDTerrainCorDialog", kGravity, S::Grids, K::Prisms, 0, nullptr, K::Prisms},
+    {"GravityTerrainCorDialog", kGravity, S::Single, K::Prisms, 0, nullptr, K::Prisms},
     {"GravityBasePointSideLineDialog", kGravity, S::Result, NA, 0, kReasonUndescribed, NA},
     // Marine Correction
     {"MarineJulianDayDlg", kMarine, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
@@ -108,7 +108,7 @@ const ProcessingFunction kFunctions[] = {
     {"MarineLatitudeCorDlg", kMarine, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
     {"MarineFreeAirCorDlg", kMarine, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
     {"MarineBouguerCorDlg", kMarine, S::Single, K::GravityReductions, 0, nullptr, K::GravityReductions},
-    {"MarineGRDTerrainCorDlg", kMarine, S::Grids, NA, 0, nullptr, K::Prisms},
+    {"MarineGRDTerrainCorDlg", kMarine, S::Grids, K::Prisms, 0, nullptr, K::Prisms},
     {"MarineMagneticYawpDialog", kMarine, S::Single, K::QualityControl, 0, nullptr, K::QualityControl},
     {"MarineMagneticAccordDialog", kMarine, S::Single, K::QualityControl, 0, nullptr, K::QualityControl},
     {"MarineMagneticSysErrorDialog", kMarine, S::Single, K::QualityControl, 0, nullptr, K::QualityControl},
