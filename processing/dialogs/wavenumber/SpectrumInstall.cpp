@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "database/CDlgGridView.h"
+#include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrRecords.h"
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/ProcessingDialogs.h"
