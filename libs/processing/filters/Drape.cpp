@@ -106,10 +106,36 @@ bool DrapeToLevel(std::span<const double> distance, std::span<const double> heig
         return false;
     if (!std::isfinite(options.levelHeight) || !std::isfinite(options.sourceDepth) || !std::isfinite(options.damping))
         return false;
-    const auto valid = [&](std::size_t i) {
-        return !IsNullValue(values[i]) && !IsNullValue(heights[i]) && !IsNullValue(distance[i]) &&
-               std::isfinite(values[i]) && std::isfinite(heights[i]) && std::isfinite(distance[i]);
-    };
+    // Working copies: short gaps are filled in them.
+    std::vector<double> vx(distance.begin(), distance.end()), vh(heights.begin(), heights.end()),
+        vd(values.begin(), values.end());
+    std::vector<char> ok(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ok[i] = !IsNullValue(vd[i]) && !IsNullValue(vh[i]) && !IsNullValue(vx[i]) && std::isfinite(vd[i]) &&
+                std::isfinite(vh[i]) && std::isfinite(vx[i]);
+    if (options.gapSamples > 0) {
+        // A gap of at most gapSamples samples between two valid ones is
+        // bridged: position, height and value interpolated by index.
+        for (std::size_t i = 1; i < n; ++i) {
+            if (ok[i] || !ok[i - 1])
+                continue;
+            std::size_t b = i;
+            while (b < n && !ok[b])
+                ++b;
+            if (b < n && b - i <= std::size_t(options.gapSamples)) {
+                const std::size_t a = i - 1;
+                for (std::size_t k = i; k < b; ++k) {
+                    const double t = double(k - a) / double(b - a);
+                    vx[k] = vx[a] + t * (vx[b] - vx[a]);
+                    vh[k] = vh[a] + t * (vh[b] - vh[a]);
+                    vd[k] = vd[a] + t * (vd[b] - vd[a]);
+                    ok[k] = 1;
+                }
+            }
+            i = b;
+        }
+    }
+    const auto valid = [&](std::size_t i) { return ok[i] != 0; };
     const std::size_t block = std::size_t(std::max(8, options.blockSamples));
     const std::size_t margin = std::min(block, std::size_t(std::max(0, options.marginSamples)));
     const double damping = std::max(0.0, options.damping);
@@ -122,12 +148,12 @@ bool DrapeToLevel(std::span<const double> distance, std::span<const double> heig
             ++i;
         DrapeRun run;
         for (; i < n && valid(i); ++i) {
-            if (!run.x.empty() && distance[i] < run.x.back())
+            if (!run.x.empty() && vx[i] < run.x.back())
                 return false;
             run.index.push_back(i);
-            run.x.push_back(distance[i]);
-            run.h.push_back(heights[i]);
-            run.d.push_back(values[i]);
+            run.x.push_back(vx[i]);
+            run.h.push_back(vh[i]);
+            run.d.push_back(vd[i]);
         }
         const std::size_t m = run.index.size();
         if (m < std::size_t(std::max(1, options.minimumSamples)) || !(run.x.back() > run.x.front()))

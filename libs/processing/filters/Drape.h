@@ -43,6 +43,11 @@ struct DrapeOptions {
     int marginSamples = 100;
     // Runs with fewer valid samples are left null.
     int minimumSamples = 3;
+    // Null gaps of at most this many samples between two valid samples are
+    // bridged (position, height and value interpolated linearly by index),
+    // joining the runs on either side; the bridged samples get levelled
+    // values. 0: every null splits the line.
+    int gapSamples = 0;
     int threads = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ namespace zr::proc {
 namespace {
 
 const QString kDrdFamily = QStringLiteral("Processing");
+constexpr int kDrdMaxGap = 1000;
 
 bool DrdIsNumeric(ZrDataBase& db, int column, ChannelHead* out = nullptr)
 {
@@ -135,6 +137,9 @@ DrapeParams ProposedDrapeParams(ZrDataBase& db, const ProcessingFunction& functi
         p.sourceDepth = v;
     if (DrdReadNumber(s, "Damping", v) && v >= 0)
         p.damping = v;
+    int gap = 0;
+    if (ParseInt(s.Read(QStringLiteral("Gap")), gap) && gap >= 0 && gap <= kDrdMaxGap)
+        p.gap = gap;
 
     const QString input = s.Read(QStringLiteral("Input")).trimmed();
     const QString height = s.Read(QStringLiteral("Height")).trimmed();
@@ -159,6 +164,7 @@ void RememberDrapeParams(ZrDataBase& db, const ProcessingFunction& function, con
     s.Write(QStringLiteral("Level"), FormatShortest(p.level));
     s.Write(QStringLiteral("SourceDepth"), FormatShortest(p.sourceDepth));
     s.Write(QStringLiteral("Damping"), FormatShortest(p.damping));
+    s.WriteIndex(QStringLiteral("Gap"), p.gap);
     s.Write(QStringLiteral("Output"), p.output);
     s.WriteIndex(QStringLiteral("Scope"), p.scope);
     s.Save();
@@ -187,6 +193,7 @@ LineJob MakeDrapeJob(ZrDataBase& db, const DrapeParams& p, std::vector<int> line
     options.levelHeight = p.level;
     options.sourceDepth = p.sourceDepth;
     options.damping = p.damping;
+    options.gapSamples = p.gap;
     auto guard = std::make_shared<std::mutex>();
     job.kernel = [options, geographic, stats, guard](const LineInputs& in, LineOutputs& out) {
         const std::vector<double> d = DistanceAlongLine(in.columns[2], in.columns[3], geographic);
@@ -219,6 +226,7 @@ enum : int {
     kDrdIdLevel,
     kDrdIdDepth,
     kDrdIdDamping,
+    kDrdIdGap,
     kDrdIdOutput,
     kDrdIdScope,
 };
@@ -265,6 +273,15 @@ CDlgDrape::CDlgDrape(ZrDataBase* db, const DrapeParams& p, QWidget* parent) : CZ
                             "larger values follow noise less; 0.001 suits clean data",
                             "最小二乘拟合的阻尼，相对于法方程矩阵的平均对角元：值越大越不跟随噪声；0.001 适合干净数据"),
                        this);
+    m_gap = new QSpinBox(this);
+    m_gap->setRange(0, kDrdMaxGap);
+    m_gap->setValue(p.gap);
+    zrtool::AddFormRow(grid, row++, Lang("Bridge null gaps up to (samples)", "桥接空值间隔（点数）"), m_gap, kDrdIdGap,
+                       Lang("Null gaps of at most this many readings are bridged (position, height and value "
+                            "interpolated) and get levelled values; longer gaps split the line into runs levelled "
+                            "on their own",
+                            "不超过此点数的空值间隔被桥接（位置、高度和场值插值）并得到校正值；更长的间隔将测线分段分别校正"),
+                       this);
     m_output = new QLineEdit(p.output, this);
     zrtool::AddFormRow(grid, row++, Lang("Output column", "输出列"), m_output, kDrdIdOutput,
                        Lang("Column receiving the field on the level line; an existing column is overwritten",
@@ -306,6 +323,7 @@ DrapeParams CDlgDrape::Params() const
         p.sourceDepth = v;
     if (zr::ParseDouble(m_damping->text(), v))
         p.damping = v;
+    p.gap = m_gap->value();
     p.output = m_output->text().trimmed();
     p.scope = m_scope->currentIndex();
     return p;

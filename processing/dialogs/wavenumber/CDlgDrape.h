@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 class ZrDataBase;
 
 namespace zr::proc {
@@ -32,6 +33,7 @@ struct DrapeParams {
     // spacing of each run.
     double sourceDepth = 0;
     double damping = 1e-3;
+    int gap = 0; // null gaps bridged, in samples
     QString output;
     int scope = 0;
 };
@@ -73,6 +75,7 @@ public:
     QLineEdit* LevelEdit() const { return m_level; }
     QLineEdit* DepthEdit() const { return m_depth; }
     QLineEdit* DampingEdit() const { return m_damping; }
+    QSpinBox* GapSpin() const { return m_gap; }
     QLineEdit* OutputEdit() const { return m_output; }
     QComboBox* ScopeCombo() const { return m_scope; }
 
@@ -87,6 +90,7 @@ private:
     QLineEdit* m_level = nullptr;
     QLineEdit* m_depth = nullptr;
     QLineEdit* m_damping = nullptr;
+    QSpinBox* m_gap = nullptr;
     QLineEdit* m_output = nullptr;
     QComboBox* m_scope = nullptr;
 };

@@ -101,6 +101,32 @@ TEST(Drape, SameResultOnAnyThreadCountAndNullsKept)
     EXPECT_FALSE(zr::proc::IsNullValue(one[1204]));
 }
 
+TEST(Drape, ShortNullGapsAreBridged)
+{
+    // A null over the anomaly: bridged, the line is levelled as one run and
+    // the missing reading gets its levelled value; not bridged, it stays
+    // null.
+    DrapeLine l = MakeDrapeLine(DrapeSource::Mass, 801, 50, 0, 0);
+    l.values[400] = kNullValue;
+    l.heights[401] = kNullValue;
+    DrapeOptions options;
+    std::vector<double> out(801);
+    ASSERT_TRUE(DrapeToLevel(l.distance, l.heights, l.values, options, out));
+    EXPECT_TRUE(zr::proc::IsNullValue(out[400]));
+    EXPECT_TRUE(zr::proc::IsNullValue(out[401]));
+    options.gapSamples = 1;
+    ASSERT_TRUE(DrapeToLevel(l.distance, l.heights, l.values, options, out));
+    EXPECT_TRUE(zr::proc::IsNullValue(out[400]));
+    options.gapSamples = 2;
+    ASSERT_TRUE(DrapeToLevel(l.distance, l.heights, l.values, options, out));
+    // The bridged readings, interpolated across the peak, are the least sure.
+    const double peak = DrapeField(DrapeSource::Mass, 0, 0);
+    for (std::size_t i = 0; i < 801; ++i)
+        ASSERT_NEAR(out[i], DrapeField(DrapeSource::Mass, l.distance[i] - 4000.0, 0),
+                    (i == 400 || i == 401 ? 0.02 : 0.01) * peak)
+            << i;
+}
+
 TEST(Drape, LevelTrackChangesLittleAndBadInputIsRefused)
 {
     DrapeLine l = MakeDrapeLine(DrapeSource::Mass, 600, 0, 0, 0);
