@@ -149,10 +149,10 @@ bool LaunchOpenResult(CMainFrame& frame, const QString& path)
 // Closes a window showing the grid, drops its image caches and opens it
 // again (the grid windows' ReopenGridMap with the cache flag, through the
 // frame).
-void LaunchReopenGrid(CMainFrame& frame, const QString& path)
+void LaunchReopenGrid(CMainFrame& frame, const QString& path, const ProcCall& call)
 {
     if (!path.isEmpty())
-        frame.ReopenWrittenGrid(path);
+        frame.ReopenWrittenGrid(path, call.gridCsName, call.gridProj4);
 }
 
 void LaunchBuildVoxelMap(CMainFrame& frame, const QString& path)
@@ -258,7 +258,7 @@ bool LaunchSpecial(CMainFrame& frame, const ProcFunction& fn, ProcCall& call, in
         for (int set = 0; set < 2; ++set) {
             if (call.status[set] != 0)
                 continue;
-            LaunchReopenGrid(frame, call.result[set]);
+            LaunchReopenGrid(frame, call.result[set], call);
             if (name == "GraMag3DInversionDlg")
                 LaunchBuildVoxelMap(frame, call.voxel[set]);
         }
@@ -275,7 +275,7 @@ bool LaunchSpecial(CMainFrame& frame, const ProcFunction& fn, ProcCall& call, in
             return true;
         for (const QString& path : call.derivative) {
             if (!path.isEmpty() && QFileInfo(path).isFile())
-                LaunchReopenGrid(frame, path);
+                LaunchReopenGrid(frame, path, call);
         }
         return true;
     }

@@ -136,6 +136,10 @@ struct ProcCall {
     // The Euler flows.
     QString projectDir;
     QString eulerIni;
+    // The coordinate system of the grids the run wrote, when it knows one:
+    // the frame reopens them in it.
+    QString gridCsName;
+    QString gridProj4;
 
     // Files the run created: removed by the frame when it returns -1.
     std::vector<QString> created;

@@ -147,6 +147,19 @@ void SetEulerDerivativeAnswer(EulerDerivativeAnswer answer) { EdlDerivativeSeam(
 void SetEulerSolutionAnswer(EulerSolutionAnswer answer) { EdlSolutionSeam() = std::move(answer); }
 void SetEulerFilterAnswer(EulerFilterAnswer answer) { EdlFilterSeam() = std::move(answer); }
 
+// The coordinate system the property file of `grid` names (both empty
+// without one).
+static void EdlGridCoordinateSystem(const QString& grid, QString& csName, QString& proj4)
+{
+    csName.clear();
+    proj4.clear();
+    GridProperty property;
+    if (ReadGridProperty(CmImage::CreatePropertyFilePath(grid), property).ok) {
+        csName = property.coordSystemName;
+        proj4 = property.projParams;
+    }
+}
+
 int RunEulerDerivative(ProcCall& call)
 {
     const QString caption = EdlCaption(call, "Calculate Grid Derivative", "计算网格导数");
@@ -189,6 +202,8 @@ int RunEulerDerivative(ProcCall& call)
         call.derivative[k] = QFileInfo(p.outputs[std::size_t(k)]).absoluteFilePath();
         call.NoteCreated(call.derivative[k]);
     }
+    // The derivatives lie where the field lies.
+    EdlGridCoordinateSystem(p.input, call.gridCsName, call.gridProj4);
     // The Euler step starts from these grids.
     const bool fieldChanged = settings.solution.field != p.input;
     settings.derivative = p;
@@ -233,13 +248,7 @@ int RunEulerSolution(ProcCall& call)
     // The solutions are in the field grid's coordinates: its coordinate
     // system, when its property file names one, goes with them.
     QString csName, proj4;
-    {
-        GridProperty property;
-        if (ReadGridProperty(CmImage::CreatePropertyFilePath(p.field), property).ok) {
-            csName = property.coordSystemName;
-            proj4 = property.projParams;
-        }
-    }
+    EdlGridCoordinateSystem(p.field, csName, proj4);
     QString error;
     const bool ok = EdlRunWithProgress(
         Lang("Computing the Euler solutions...", "正在计算欧拉解..."), [&](const ProcessingFeedback& feedback) {

@@ -333,9 +333,10 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::LineEditing, 18},
                                                  {Kernel::SurveyLayout, 1},
                                                  {Kernel::WavenumberFilters, 13},
-                                                 {Kernel::Euler, 3}};
+                                                 {Kernel::Euler, 3},
+                                                 {Kernel::Prisms, 4}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 11);
+    EXPECT_EQ(planned, 7);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
