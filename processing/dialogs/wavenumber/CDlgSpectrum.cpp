@@ -224,7 +224,8 @@ void RememberSpectrumParams(ZrDataBase& db, const ProcessingFunction& function, 
 }
 
 bool ComputeLinesSpectrum(ZrDataBase& db, const SpectrumParams& p, const std::vector<int>& lines,
-                          PowerSpectrumAccumulator& spectrum, QString* error)
+                          PowerSpectrumAccumulator& spectrum, QString* error,
+                          const std::function<bool(long long, long long)>& step)
 {
     const auto fail = [&](const QString& text) {
         if (error)
@@ -245,7 +246,13 @@ bool ComputeLinesSpectrum(ZrDataBase& db, const SpectrumParams& p, const std::ve
     WavenumberFrameOptions options;
     options.gapSamples = p.gap;
     options.minimumSamples = 8;
-    for (int line : lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (step && !step((long long)k, (long long)lines.size())) {
+            if (error)
+                error->clear();
+            return false;
+        }
+        const int line = lines[k];
         const std::vector<double> d = DistanceAlongLine(SpdRead(db, line, x), SpdRead(db, line, y), geographic);
         const std::vector<double> values = SpdRead(db, line, input);
         if (!spectrum.AddLine(d, values, options)) {

@@ -56,9 +56,11 @@ QString SpectrumOutputName(const SpectrumParams& params, bool second = false);
 
 // The spectrum of `lines` (their runs averaged) into `spectrum`; false with
 // `error` when the database has no X and Y, the input is missing or no line
-// has a run long enough.
+// has a run long enough. `step(done, total)` is called before each line; it
+// returns false to stop (false then, with `error` empty).
 bool ComputeLinesSpectrum(ZrDataBase& db, const SpectrumParams& params, const std::vector<int>& lines,
-                          PowerSpectrumAccumulator& spectrum, QString* error);
+                          PowerSpectrumAccumulator& spectrum, QString* error,
+                          const std::function<bool(long long, long long)>& step = {});
 // The report: notes with the input, the lines and each segment's fit and
 // depth; columns "k (rad/km)", "Wavelength (m)", "ln P" and "Fit n" per
 // segment used (the segment's line over its range, null elsewhere).

@@ -11,6 +11,7 @@
 
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
+#include "app/progress/ZrToolProgress.h"
 #include "database/tools/frame/ZrToolFrame.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrRecords.h"
@@ -78,10 +79,24 @@ bool SpiAskDrape(ProcCall& call, DrapeParams& params)
     return true;
 }
 
+// A cancelled pass (no text) is not told.
 int SpiTell(const ProcCall& call, const QString& text, const QString& caption)
 {
-    ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
+    if (!text.isEmpty())
+        ZrMessageBox::Show(text, caption, QMessageBox::Ok, QMessageBox::Warning, call.view);
     return -1;
+}
+
+// The spectrum of the lines, with the frame's progress and its Cancel.
+bool SpiSpectrum(ZrDataBase& db, const SpectrumParams& params, const std::vector<int>& lines, const QString& caption,
+                 PowerSpectrumAccumulator& spectrum, QString& error)
+{
+    zrtool::ZrStepper stepper(FrameToolProgress());
+    stepper.Begin(caption, 500);
+    const bool ok = ComputeLinesSpectrum(db, params, lines, spectrum, &error,
+                                         [&stepper](long long done, long long total) { return stepper.Step(done, total); });
+    stepper.End();
+    return ok;
 }
 
 // Save offers "<database>_<input>_Spectrum.csv" beside the database.
@@ -115,7 +130,7 @@ int RunPowerSpectrum(ProcCall& call)
         return SpiTell(call, Lang("There is no line to process.", "没有要处理的测线。"), caption);
     PowerSpectrumAccumulator spectrum;
     QString error;
-    if (!ComputeLinesSpectrum(db, params, lines, spectrum, &error))
+    if (!SpiSpectrum(db, params, lines, caption, spectrum, error))
         return SpiTell(call, error, caption);
     RememberSpectrumParams(db, *call.function, params);
     const QcReport report = MakeSpectrumReport(caption, params, int(lines.size()), spectrum);
@@ -139,7 +154,7 @@ int RunMatchedFilter(ProcCall& call)
     PowerSpectrumAccumulator spectrum;
     QString error;
     MatchedFilterModel model;
-    if (!ComputeLinesSpectrum(db, params, lines, spectrum, &error) || !MatchedModelOf(params, spectrum, model, &error))
+    if (!SpiSpectrum(db, params, lines, caption, spectrum, error) || !MatchedModelOf(params, spectrum, model, &error))
         return SpiTell(call, error, caption);
     const LineJob job = MakeMatchedFilterJob(db, params, model, lines, caption);
     if (RunLineJob(call, job) != LineJobResult::Done)

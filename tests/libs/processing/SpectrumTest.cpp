@@ -135,13 +135,13 @@ TEST(MatchedFilter, ModelNeedsTheDeepSegmentDeeper)
     EXPECT_LT(MatchedDeepResponse(model, 0.1), 1e-15);
 }
 
-struct MatchedCase {
+struct SpecMatchedCase {
     double deepDepth, deepStrength, shallowDepth, shallowStrength;
 };
 
 // Regional and residual against the two sources' own fields, over the
 // middle of the line, relative to each field's peak.
-void ExpectSeparated(const SpecProfile& p, const MatchedCase& c, const MatchedFilterModel& model, double tolerance)
+void SpecExpectSeparated(const SpecProfile& p, const SpecMatchedCase& c, const MatchedFilterModel& model, double tolerance)
 {
     const std::size_t n = p.values.size();
     std::vector<double> regional(n), residual(n);
@@ -163,12 +163,12 @@ void ExpectSeparated(const SpecProfile& p, const MatchedCase& c, const MatchedFi
 
 TEST(MatchedFilter, SeparatesTwoLineSourcesWithTheExactModel)
 {
-    const MatchedCase c{600, 1200, 40, 60};
+    const SpecMatchedCase c{600, 1200, 40, 60};
     const SpecProfile p = SpecSources(4000, 20, c.deepDepth, c.deepStrength, c.shallowDepth, c.shallowStrength);
     // Power A = strength² up to a common factor that cancels in the filter.
     const MatchedFilterModel exact{c.deepDepth, 2 * std::log(c.deepStrength), c.shallowDepth,
                                    2 * std::log(c.shallowStrength)};
-    ExpectSeparated(p, c, exact, 0.005);
+    SpecExpectSeparated(p, c, exact, 0.005);
 }
 
 TEST(MatchedFilter, SeparatesTwoLineSourcesFromTheirSpectrumSegments)
@@ -176,7 +176,7 @@ TEST(MatchedFilter, SeparatesTwoLineSourcesFromTheirSpectrumSegments)
     // The shallow source's peak is 3/8 of the deep one's: its amplitude
     // still adds 10 % to the deep segment's, which the segment's depth
     // carries as a bias of a few per cent.
-    const MatchedCase c{600, 1200, 40, 30};
+    const SpecMatchedCase c{600, 1200, 40, 30};
     const SpecProfile p = SpecSources(4000, 20, c.deepDepth, c.deepStrength, c.shallowDepth, c.shallowStrength);
     PowerSpectrumAccumulator acc;
     ASSERT_TRUE(acc.AddLine(p.distance, p.values));
@@ -187,7 +187,7 @@ TEST(MatchedFilter, SeparatesTwoLineSourcesFromTheirSpectrumSegments)
     EXPECT_NEAR(shallow.depth, c.shallowDepth, 0.05 * c.shallowDepth);
     MatchedFilterModel model;
     ASSERT_TRUE(MakeMatchedFilterModel(deep, shallow, model));
-    ExpectSeparated(p, c, model, 0.04);
+    SpecExpectSeparated(p, c, model, 0.04);
 }
 
 } // namespace
