@@ -64,8 +64,8 @@ const ProcessingFunction kFunctions[] = {
     {"ArCurveSmoothDlg", kProfileFilters, S::Single, K::ProfileFilters, kArrayCurveSmoothing, nullptr, K::ProfileFilters},
     {"SplineFilterDlg", kProfileFilters, S::Single, K::ProfileFilters, kSplineFilter, nullptr, K::ProfileFilters},
     {"RegiAnomalyDlg", kProfileFilters, S::Single, K::ProfileFilters, kRegionalField, nullptr, K::ProfileFilters},
-    {"PowerSprectrumDlg", kProfileFilters, S::Single, NA, 0, nullptr, K::WavenumberFilters},
-    {"WinnerFiltingDlg", kProfileFilters, S::Single, NA, 0, nullptr, K::WavenumberFilters},
+    {"PowerSprectrumDlg", kProfileFilters, S::Single, K::WavenumberFilters, 0, nullptr, K::WavenumberFilters},
+    {"WinnerFiltingDlg", kProfileFilters, S::Single, K::WavenumberFilters, 0, nullptr, K::WavenumberFilters},
     // Magnetic Correction
     {"MagneticYawpDialog", kGroundMagnetic, S::Single, K::QualityControl, 0, nullptr, K::QualityControl},
     {"MagneticAccordDialog", kGroundMagnetic, S::Single, K::QualityControl, 0, nullptr, K::QualityControl},
@@ -137,7 +137,7 @@ const ProcessingFunction kFunctions[] = {
     {"MarineInterPointDiffDlg", kMarine, S::Result, K::Levelling, 0, nullptr, K::Levelling},
     {"MarineLonTransDlg", kMarine, S::Single, K::ReferenceReadings, 0, nullptr, K::ReferenceReadings},
     {"MarineMagMatchDlg", kMarine, S::ListResult, K::ReferenceReadings, 0, nullptr, K::ReferenceReadings},
-    {"MarineCurveToHorizontalDlg", kMarine, S::Single, NA, 0, nullptr, K::WavenumberFilters},
+    {"MarineCurveToHorizontalDlg", kMarine, S::Single, K::WavenumberFilters, 0, nullptr, K::WavenumberFilters},
     // Aeromagnetic Correction
     {"AeromagAreaWiringDlg", kAirborne, S::ResultOnly, K::SurveyLayout, 0, nullptr, K::SurveyLayout},
     {"AeromagFlyDurationDlg", kAirborne, S::Report, K::QualityControl, 0, nullptr, K::QualityControl},

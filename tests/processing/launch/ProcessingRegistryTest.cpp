@@ -332,11 +332,11 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::QualityControl, 24},
                                                  {Kernel::LineEditing, 18},
                                                  {Kernel::SurveyLayout, 1},
-                                                 {Kernel::WavenumberFilters, 13},
+                                                 {Kernel::WavenumberFilters, 16},
                                                  {Kernel::Euler, 3},
                                                  {Kernel::Prisms, 4}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 7);
+    EXPECT_EQ(planned, 4);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
