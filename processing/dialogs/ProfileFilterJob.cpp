@@ -11,11 +11,11 @@
 
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
-#include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrRecords.h"
 #include "libs/processing/filters/ProfileFilters.h"
 #include "platform/text/ZrText.h"
+#include "processing/dialogs/ProcessingColumns.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 using zr::Lang;
@@ -34,48 +34,11 @@ constexpr int kPfMaxPasses = 20;
 constexpr int kPfMaxRegionalOrder = 10;
 constexpr double kPfHugeFactor = 1e300;
 
-bool PfIsNumeric(ZrDataBase& db, int column, ChannelHead* out = nullptr)
-{
-    ChannelHead head;
-    if (!db.GetChannelHead(column, head) || head.dataStyle != ZR_STYLE_NUMERIC)
-        return false;
-    if (out)
-        *out = head;
-    return true;
-}
-
 bool PfHasArray(ZrDataBase& db, const QString& label)
 {
     std::vector<int> elements;
     db.GetArChannelIndex(label, elements);
     return !label.trimmed().isEmpty() && !elements.empty();
-}
-
-// The first numeric column that holds readings: neither a coordinate, nor an
-// array element, nor a date or time; else the first numeric column.
-QString PfFirstDataColumn(ZrDataBase& db)
-{
-    QString fallback;
-    for (int c = 0; c < db.GetChannelCount(); ++c) {
-        ChannelHead head;
-        if (!PfIsNumeric(db, c, &head))
-            continue;
-        if (fallback.isEmpty())
-            fallback = head.name;
-        if (c == db.GetXIndex() || c == db.GetYIndex() || c == db.GetZIndex() || !head.arrayLabel.isEmpty() ||
-            head.format != 0)
-            continue;
-        return head.name;
-    }
-    return fallback;
-}
-
-// Positions as distance along the line: geographic coordinates by geodesics.
-bool PfIsGeographic(ZrDataBase& db)
-{
-    CProj4ParamAnalysis analysis;
-    analysis.SetProj4String(db.GetProjParam());
-    return analysis.GetProjMethod() == 1;
 }
 
 QString PfNumber(double value)
@@ -259,7 +222,7 @@ ProfileFilterParams ProposedProfileFilterParams(ZrDataBase& db, const Processing
         if (array)
             return PfHasArray(db, name);
         const int c = db.GetChannelIndex(name.trimmed());
-        return c >= 0 && PfIsNumeric(db, c);
+        return c >= 0 && IsNumericColumn(db, c);
     };
     const auto readInt = [&](const char* key, int lo, int hi, int& value) {
         int v = 0;
@@ -308,7 +271,7 @@ ProfileFilterParams ProposedProfileFilterParams(ZrDataBase& db, const Processing
         db.GetChannelArrayLabel(labels);
         p.input = labels.isEmpty() ? QString() : labels.front();
     } else {
-        p.input = PfFirstDataColumn(db);
+        p.input = FirstDataColumn(db);
     }
     p.output = ProfileFilterOutputName(p);
     p.output2 = ProfileFilterOutputName(p, true);
@@ -351,7 +314,7 @@ LineJob MakeProfileFilterJob(ZrDataBase& db, const ProfileFilterParams& params, 
     const int xIndex = db.GetXIndex();
     const int yIndex = db.GetYIndex();
     const bool hasXY = xIndex >= 0 && yIndex >= 0;
-    const bool geographic = hasXY && PfIsGeographic(db);
+    const bool geographic = hasXY && IsGeographicDatabase(db);
     const auto addPositions = [&]() {
         job.inputs.push_back({db.GetChannelName(xIndex), false});
         job.inputs.push_back({db.GetChannelName(yIndex), false});

@@ -152,6 +152,40 @@ double PrismTotalField(const Prism& prism, double susceptibility, const Magnetic
     return susceptibility * field.intensity / (4 * std::numbers::pi) * (f.x * bx + f.y * by + f.z * bz);
 }
 
+std::vector<DemBlock> AverageDemBlocks(const DemGrid& dem, std::int64_t block, double ceiling)
+{
+    std::vector<DemBlock> blocks;
+    if (block < 1 || !dem.IsWellFormed())
+        return blocks;
+    const std::int64_t bnx = (dem.nx + block - 1) / block, bny = (dem.ny + block - 1) / block;
+    blocks.resize(std::size_t(bnx * bny));
+    for (std::int64_t bj = 0; bj < bny; ++bj)
+        for (std::int64_t bi = 0; bi < bnx; ++bi) {
+            DemBlock& b = blocks[std::size_t(bj * bnx + bi)];
+            const std::int64_t i0 = bi * block, i1 = std::min<std::int64_t>(dem.nx, i0 + block);
+            const std::int64_t j0 = bj * block, j1 = std::min<std::int64_t>(dem.ny, j0 + block);
+            double sum = 0;
+            std::int64_t n = 0;
+            for (std::int64_t j = j0; j < j1; ++j)
+                for (std::int64_t i = i0; i < i1; ++i) {
+                    const double v = dem.values[std::size_t(j * dem.nx + i)];
+                    if (!IsNullValue(v)) {
+                        sum += std::min(v, ceiling);
+                        ++n;
+                    }
+                }
+            b.x1 = dem.x0 + (double(i0) - 0.5) * dem.dx;
+            b.x2 = dem.x0 + (double(i1) - 0.5) * dem.dx;
+            b.y1 = dem.y0 + (double(j0) - 0.5) * dem.dy;
+            b.y2 = dem.y0 + (double(j1) - 0.5) * dem.dy;
+            b.x = 0.5 * (b.x1 + b.x2);
+            b.y = 0.5 * (b.y1 + b.y2);
+            b.valid = n > 0;
+            b.h = n > 0 ? sum / double(n) : 0;
+        }
+    return blocks;
+}
+
 bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stations, const TerrainOptions& options,
                        std::vector<double>& out, QString* error, const ProcessingFeedback& feedback)
 {
@@ -207,33 +241,7 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
     // nodes are averaged once for all stations.
     const std::int64_t k = options.block;
     const std::int64_t bnx = (dem.nx + k - 1) / k, bny = (dem.ny + k - 1) / k;
-    struct Block {
-        double x = 0, y = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0, h = 0;
-        bool valid = false;
-    };
-    std::vector<Block> blocks(std::size_t(bnx * bny));
-    for (std::int64_t bj = 0; bj < bny; ++bj)
-        for (std::int64_t bi = 0; bi < bnx; ++bi) {
-            Block& b = blocks[std::size_t(bj * bnx + bi)];
-            const std::int64_t i0 = bi * k, i1 = std::min(dem.nx, i0 + k);
-            const std::int64_t j0 = bj * k, j1 = std::min(dem.ny, j0 + k);
-            double sum = 0;
-            std::int64_t n = 0;
-            for (std::int64_t j = j0; j < j1; ++j)
-                for (std::int64_t i = i0; i < i1; ++i)
-                    if (!IsNullValue(node(i, j))) {
-                        sum += node(i, j);
-                        ++n;
-                    }
-            b.x1 = dem.x0 + (double(i0) - 0.5) * dem.dx;
-            b.x2 = dem.x0 + (double(i1) - 0.5) * dem.dx;
-            b.y1 = dem.y0 + (double(j0) - 0.5) * dem.dy;
-            b.y2 = dem.y0 + (double(j1) - 0.5) * dem.dy;
-            b.x = 0.5 * (b.x1 + b.x2);
-            b.y = 0.5 * (b.y1 + b.y2);
-            b.valid = n > 0;
-            b.h = n > 0 ? sum / double(n) : 0;
-        }
+    const std::vector<DemBlock> blocks = AverageDemBlocks(dem, k);
     const double blockHalfDiagonal = 0.5 * std::hypot(double(k) * dem.dx, double(k) * dem.dy);
 
     out.assign(stations.size(), 0.0);
@@ -308,7 +316,7 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
         double sum = options.hammerRadius > 0 ? hammer(sx, sy, sz) : 0.0;
         for (std::int64_t bj = bj0; bj <= bj1; ++bj)
             for (std::int64_t bi = bi0; bi <= bi1; ++bi) {
-                const Block& b = blocks[std::size_t(bj * bnx + bi)];
+                const DemBlock& b = blocks[std::size_t(bj * bnx + bi)];
                 if (!b.valid)
                     continue;
                 const double d = std::hypot(b.x - sx, b.y - sy);

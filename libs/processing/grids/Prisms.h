@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <limits>
 #include <vector>
 
 namespace zr::proc {
@@ -77,6 +78,20 @@ struct TerrainOptions {
     int hammerRings = 4;
     int threads = 0; // 0: as many as the machine has
 };
+
+// The DEM averaged in blocks of `block` × `block` nodes (each node the
+// centre of a dx × dy cell; the last row and column of blocks may be
+// narrower), row by row of blocks; elevations above `ceiling` count as
+// `ceiling` (a sea floor's blocks take land as sea level). A block without a
+// valid node is not valid.
+struct DemBlock {
+    double x = 0, y = 0;          // centre
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0; // extent
+    double h = 0;                 // mean elevation of its valid nodes
+    bool valid = false;
+};
+std::vector<DemBlock> AverageDemBlocks(const DemGrid& dem, std::int64_t block,
+                                       double ceiling = std::numeric_limits<double>::infinity());
 
 // The terrain correction (mGal, ≥ 0: terrain above and hollows below the
 // station both reduce gravity) of each station over its Bouguer slab. Each DEM

@@ -307,33 +307,7 @@ bool MarineTerrainCorrection(const DemGrid& seafloor, std::span<const TerrainSta
     // Blocks of block × block nodes, averaged once for all stations.
     const std::int64_t k = options.block;
     const std::int64_t bnx = (dem.nx + k - 1) / k, bny = (dem.ny + k - 1) / k;
-    struct MarineBlock {
-        double x = 0, y = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0, h = 0;
-        bool valid = false;
-    };
-    std::vector<MarineBlock> blocks(std::size_t(bnx * bny));
-    for (std::int64_t bj = 0; bj < bny; ++bj)
-        for (std::int64_t bi = 0; bi < bnx; ++bi) {
-            MarineBlock& b = blocks[std::size_t(bj * bnx + bi)];
-            const std::int64_t i0 = bi * k, i1 = std::min(dem.nx, i0 + k);
-            const std::int64_t j0 = bj * k, j1 = std::min(dem.ny, j0 + k);
-            double sum = 0;
-            std::int64_t n = 0;
-            for (std::int64_t j = j0; j < j1; ++j)
-                for (std::int64_t i = i0; i < i1; ++i)
-                    if (!IsNullValue(node(i, j))) {
-                        sum += node(i, j);
-                        ++n;
-                    }
-            b.x1 = dem.x0 + (double(i0) - 0.5) * dem.dx;
-            b.x2 = dem.x0 + (double(i1) - 0.5) * dem.dx;
-            b.y1 = dem.y0 + (double(j0) - 0.5) * dem.dy;
-            b.y2 = dem.y0 + (double(j1) - 0.5) * dem.dy;
-            b.x = 0.5 * (b.x1 + b.x2);
-            b.y = 0.5 * (b.y1 + b.y2);
-            b.valid = n > 0;
-            b.h = n > 0 ? sum / double(n) : 0;
-        }
+    const std::vector<DemBlock> blocks = AverageDemBlocks(dem, k, 0.0);
     const double halfDiagonal = 0.5 * std::hypot(double(k) * dem.dx, double(k) * dem.dy);
     // The water between a cell's floor `h` and the station's floor `d0`:
     // deeper water made rock pulls down, shallower floor was made rock twice.
@@ -359,7 +333,7 @@ bool MarineTerrainCorrection(const DemGrid& seafloor, std::span<const TerrainSta
         double sum = 0;
         for (std::int64_t bj = bj0; bj <= bj1; ++bj)
             for (std::int64_t bi = bi0; bi <= bi1; ++bi) {
-                const MarineBlock& b = blocks[std::size_t(bj * bnx + bi)];
+                const DemBlock& b = blocks[std::size_t(bj * bnx + bi)];
                 if (!b.valid)
                     continue;
                 const double d = std::hypot(b.x - sx, b.y - sy);

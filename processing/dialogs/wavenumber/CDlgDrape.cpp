@@ -17,7 +17,6 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/frame/ZrToolFrame.h"
-#include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -25,6 +24,7 @@
 #include "libs/processing/NullValue.h"
 #include "libs/processing/filters/ProfileFilters.h"
 #include "platform/text/ZrText.h"
+#include "processing/dialogs/ProcessingColumns.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 using zr::Lang;
@@ -36,46 +36,16 @@ namespace {
 const QString kDrdFamily = QStringLiteral("Processing");
 constexpr int kDrdMaxGap = 1000;
 
-bool DrdIsNumeric(ZrDataBase& db, int column, ChannelHead* out = nullptr)
-{
-    ChannelHead head;
-    if (column < 0 || !db.GetChannelHead(column, head) || head.dataStyle != ZR_STYLE_NUMERIC)
-        return false;
-    if (out)
-        *out = head;
-    return true;
-}
-
-// The first numeric column holding readings other than `height`.
-QString DrdFirstDataColumn(ZrDataBase& db, const QString& height)
-{
-    QString fallback;
-    for (int c = 0; c < db.GetChannelCount(); ++c) {
-        ChannelHead head;
-        if (!DrdIsNumeric(db, c, &head))
-            continue;
-        if (head.name == height)
-            continue;
-        if (fallback.isEmpty())
-            fallback = head.name;
-        if (c == db.GetXIndex() || c == db.GetYIndex() || c == db.GetZIndex() || !head.arrayLabel.isEmpty() ||
-            head.format != 0)
-            continue;
-        return head.name;
-    }
-    return fallback;
-}
-
 // The database's Z column, else the first numeric column named for a height.
 QString DrdHeightColumn(ZrDataBase& db)
 {
-    if (DrdIsNumeric(db, db.GetZIndex()))
+    if (IsNumericColumn(db, db.GetZIndex()))
         return db.GetChannelName(db.GetZIndex());
     static const char* const kNames[] = {"Height", "Elev", "Alt", "GPSHeight", "Radar", "Baro", "Z", "H"};
     for (const char* name : kNames)
         for (int c = 0; c < db.GetChannelCount(); ++c) {
             ChannelHead head;
-            if (DrdIsNumeric(db, c, &head) && head.arrayLabel.isEmpty() &&
+            if (IsNumericColumn(db, c, &head) && head.arrayLabel.isEmpty() &&
                 head.name.startsWith(QString::fromUtf8(name), Qt::CaseInsensitive))
                 return head.name;
         }
@@ -99,13 +69,6 @@ double DrdMeanOfFirstLine(ZrDataBase& db, const QString& name)
             ++n;
         }
     return n > 0 ? std::round(sum / double(n)) : 0.0;
-}
-
-bool DrdGeographic(ZrDataBase& db)
-{
-    CProj4ParamAnalysis analysis;
-    analysis.SetProj4String(db.GetProjParam());
-    return analysis.GetProjMethod() == 1;
 }
 
 bool DrdReadNumber(const zrtool::ZrToolSettings& s, const char* key, double& value)
@@ -143,9 +106,9 @@ DrapeParams ProposedDrapeParams(ZrDataBase& db, const ProcessingFunction& functi
 
     const QString input = s.Read(QStringLiteral("Input")).trimmed();
     const QString height = s.Read(QStringLiteral("Height")).trimmed();
-    const bool rememberedInput = !input.isEmpty() && DrdIsNumeric(db, db.GetChannelIndex(input));
-    p.height = !height.isEmpty() && DrdIsNumeric(db, db.GetChannelIndex(height)) ? height : DrdHeightColumn(db);
-    p.input = rememberedInput ? input : DrdFirstDataColumn(db, p.height);
+    const bool rememberedInput = !input.isEmpty() && IsNumericColumn(db, db.GetChannelIndex(input));
+    p.height = !height.isEmpty() && IsNumericColumn(db, db.GetChannelIndex(height)) ? height : DrdHeightColumn(db);
+    p.input = rememberedInput ? input : FirstDataColumn(db, p.height);
     if (!DrdReadNumber(s, "Level", p.level))
         p.level = p.height.isEmpty() ? 0.0 : DrdMeanOfFirstLine(db, p.height);
     p.output = DrapeOutputName(p);
@@ -188,7 +151,7 @@ LineJob MakeDrapeJob(ZrDataBase& db, const DrapeParams& p, std::vector<int> line
     job.inputs.push_back({db.GetChannelName(x), false});
     job.inputs.push_back({db.GetChannelName(y), false});
     job.outputs.push_back({p.output.trimmed(), 0});
-    const bool geographic = DrdGeographic(db);
+    const bool geographic = IsGeographicDatabase(db);
     DrapeOptions options;
     options.levelHeight = p.level;
     options.sourceDepth = p.sourceDepth;

@@ -19,7 +19,6 @@
 #include "database/tools/frame/ZrToolButtons.h"
 #include "database/tools/frame/ZrToolForm.h"
 #include "database/tools/frame/ZrToolFrame.h"
-#include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
@@ -27,6 +26,7 @@
 #include "libs/processing/NullValue.h"
 #include "libs/processing/filters/ProfileFilters.h"
 #include "platform/text/ZrText.h"
+#include "processing/dialogs/ProcessingColumns.h"
 #include "processing/launch/ProcessingRegistry.h"
 
 using zr::Lang;
@@ -40,35 +40,6 @@ constexpr int kSpdMaxGap = 1000;
 // Radians per kilometre to radians per metre.
 constexpr double kSpdPerKm = 1e-3;
 
-bool SpdIsNumeric(ZrDataBase& db, int column, ChannelHead* out = nullptr)
-{
-    ChannelHead head;
-    if (column < 0 || !db.GetChannelHead(column, head) || head.dataStyle != ZR_STYLE_NUMERIC)
-        return false;
-    if (out)
-        *out = head;
-    return true;
-}
-
-// The first numeric column holding readings: not a coordinate, an array
-// element, a date or a time.
-QString SpdFirstDataColumn(ZrDataBase& db)
-{
-    QString fallback;
-    for (int c = 0; c < db.GetChannelCount(); ++c) {
-        ChannelHead head;
-        if (!SpdIsNumeric(db, c, &head))
-            continue;
-        if (fallback.isEmpty())
-            fallback = head.name;
-        if (c == db.GetXIndex() || c == db.GetYIndex() || c == db.GetZIndex() || !head.arrayLabel.isEmpty() ||
-            head.format != 0)
-            continue;
-        return head.name;
-    }
-    return fallback;
-}
-
 std::vector<double> SpdRead(ZrDataBase& db, int line, int column)
 {
     ZrLine* l = db.GetLine(line);
@@ -79,13 +50,6 @@ std::vector<double> SpdRead(ZrDataBase& db, int line, int column)
     std::vector<double> out = channel ? channel->GetChannelValues() : std::vector<double>{};
     out.resize(points, kNullValue);
     return out;
-}
-
-bool SpdGeographic(ZrDataBase& db)
-{
-    CProj4ParamAnalysis analysis;
-    analysis.SetProj4String(db.GetProjParam());
-    return analysis.GetProjMethod() == 1;
 }
 
 // Two significant digits: a proposal the user reads at a glance.
@@ -164,7 +128,7 @@ SpectrumParams ProposedSpectrumParams(ZrDataBase& db, const ProcessingFunction& 
     // the band, then the next 30 %.
     double nyquist = 0;
     if (db.GetXIndex() >= 0 && db.GetYIndex() >= 0 && db.GetLineCount() > 0) {
-        const double spacing = SpdMeanSpacing(db, 0, SpdGeographic(db));
+        const double spacing = SpdMeanSpacing(db, 0, IsGeographicDatabase(db));
         if (spacing > 0)
             nyquist = std::numbers::pi / spacing / kSpdPerKm;
     }
@@ -195,8 +159,8 @@ SpectrumParams ProposedSpectrumParams(ZrDataBase& db, const ProcessingFunction& 
     }
 
     const QString input = s.Read(QStringLiteral("Input")).trimmed();
-    const bool rememberedInput = !input.isEmpty() && SpdIsNumeric(db, db.GetChannelIndex(input));
-    p.input = rememberedInput ? input : SpdFirstDataColumn(db);
+    const bool rememberedInput = !input.isEmpty() && IsNumericColumn(db, db.GetChannelIndex(input));
+    p.input = rememberedInput ? input : FirstDataColumn(db);
     p.output = SpectrumOutputName(p);
     p.output2 = SpectrumOutputName(p, true);
     if (rememberedInput && p.matched)
@@ -237,12 +201,12 @@ bool ComputeLinesSpectrum(ZrDataBase& db, const SpectrumParams& p, const std::ve
         return fail(Lang("The spectrum needs the database's X and Y columns: wavenumbers are counted along the line.",
                          "频谱需要数据库的X、Y列：波数沿测线计算。"));
     const int input = db.GetChannelIndex(p.input.trimmed());
-    if (!SpdIsNumeric(db, input))
+    if (!IsNumericColumn(db, input))
         return fail(p.input.trimmed().isEmpty()
                         ? Lang("Please choose the input column.", "请选择输入列。")
                         : Lang("There is no numeric column \"%1\" in this database.", "数据库中没有数值列“%1”。")
                               .arg(p.input.trimmed()));
-    const bool geographic = SpdGeographic(db);
+    const bool geographic = IsGeographicDatabase(db);
     WavenumberFrameOptions options;
     options.gapSamples = p.gap;
     options.minimumSamples = 8;
@@ -357,7 +321,7 @@ LineJob MakeMatchedFilterJob(ZrDataBase& db, const SpectrumParams& p, const Matc
     job.inputs.push_back({db.GetChannelName(db.GetYIndex()), false});
     job.outputs.push_back({p.output.trimmed(), 0});
     job.outputs.push_back({p.output2.trimmed(), 0});
-    const bool geographic = SpdGeographic(db);
+    const bool geographic = IsGeographicDatabase(db);
     WavenumberFrameOptions options;
     options.gapSamples = p.gap;
     job.kernel = [model, options, geographic](const LineInputs& in, LineOutputs& out) {

@@ -13,7 +13,6 @@
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/tools/frame/ZrToolFrame.h"
-#include "libs/geodesy/CProj4ParamAnalysis.h"
 #include "libs/linedb/ProcessTools.h"
 #include "libs/geodesy/ZrTransform.h"
 #include "libs/linedb/ZrChannel.h"
@@ -26,6 +25,7 @@
 #include "platform/text/ZrText.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "libs/processing/geomag/FieldColumns.h"
+#include "processing/dialogs/ProcessingColumns.h"
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/dialogs/SampleTimes.h"
 #include "processing/dialogs/geomag/ReferenceFieldJob.h"
@@ -76,42 +76,6 @@ const WnjRow* WnjRowOf(const QString& function)
 QString WnjNumber(double value)
 {
     return FormatTrimmed(value, 6);
-}
-
-bool WnjIsNumeric(ZrDataBase& db, int column, ChannelHead* out = nullptr)
-{
-    ChannelHead head;
-    if (!db.GetChannelHead(column, head) || head.dataStyle != ZR_STYLE_NUMERIC)
-        return false;
-    if (out)
-        *out = head;
-    return true;
-}
-
-// The first numeric column that holds readings: neither a coordinate, nor an
-// array element, nor a date or time; else the first numeric column.
-QString WnjFirstDataColumn(ZrDataBase& db)
-{
-    QString fallback;
-    for (int c = 0; c < db.GetChannelCount(); ++c) {
-        ChannelHead head;
-        if (!WnjIsNumeric(db, c, &head))
-            continue;
-        if (fallback.isEmpty())
-            fallback = head.name;
-        if (c == db.GetXIndex() || c == db.GetYIndex() || c == db.GetZIndex() || !head.arrayLabel.isEmpty() ||
-            head.format != 0)
-            continue;
-        return head.name;
-    }
-    return fallback;
-}
-
-bool WnjIsGeographic(ZrDataBase& db)
-{
-    CProj4ParamAnalysis analysis;
-    analysis.SetProj4String(db.GetProjParam());
-    return analysis.GetProjMethod() == 1;
 }
 
 // The line's mean direction as an azimuth from +Y; geographic positions are
@@ -466,8 +430,8 @@ WavenumberFilterDialogParams ProposedWavenumberFilterParams(ZrDataBase& db, cons
 
     const QString input = s.Read(QStringLiteral("Input")).trimmed();
     const int c = input.isEmpty() ? -1 : db.GetChannelIndex(input);
-    const bool remembered = c >= 0 && WnjIsNumeric(db, c);
-    p.input = remembered ? input : WnjFirstDataColumn(db);
+    const bool remembered = c >= 0 && IsNumericColumn(db, c);
+    p.input = remembered ? input : FirstDataColumn(db);
     p.output = WavenumberFilterOutputName(p);
     if (remembered) {
         QString unused;
@@ -555,7 +519,7 @@ LineJob MakeWavenumberFilterJob(ZrDataBase& db, const WavenumberFilterDialogPara
     const int xIndex = db.GetXIndex();
     const int yIndex = db.GetYIndex();
     const bool hasXY = xIndex >= 0 && yIndex >= 0;
-    const bool geographic = hasXY && WnjIsGeographic(db);
+    const bool geographic = hasXY && IsGeographicDatabase(db);
     if (hasXY) {
         job.inputs.push_back({db.GetChannelName(xIndex), false});
         job.inputs.push_back({db.GetChannelName(yIndex), false});
