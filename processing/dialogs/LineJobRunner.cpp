@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "libs/processing/Parallel.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/launch/ProcessingRegistry.h"
 
@@ -246,12 +250,22 @@ int LineJobColumnAt(const LineJobColumns& columns, int element)
     return columns.size() == 1 ? columns.front() : columns[std::size_t(element)];
 }
 
-// The whole column of a line, as long as the line (nulls past its end).
+// The whole column of a line, as long as the line (nulls past its end),
+// into `out`'s own storage: a buffer reused line after line is not allocated
+// and first touched again for every line.
 void LineJobRead(ZrLine& line, int column, std::size_t points, std::vector<double>& out)
 {
+    out.resize(points);
     ZrChannel* channel = line.GetChannel(column);
-    out = channel ? channel->GetChannelValues() : std::vector<double>{};
-    out.resize(points, ZR_NULL_VALUE);
+    const int read = channel && points > 0 ? std::max(0, channel->GetChannelData(out.data(), int(points))) : 0;
+    std::fill(out.begin() + std::min<std::ptrdiff_t>(read, std::ptrdiff_t(points)), out.end(), ZR_NULL_VALUE);
+}
+
+// The message of a failing kernel, as the user reads it.
+QString LineJobFailure(const LineOutputs& outputs, const LineInputs& inputs)
+{
+    return outputs.error.isEmpty() ? Lang("Line %1 could not be processed.", "测线 %1 无法处理。").arg(inputs.lineName)
+                                   : outputs.error;
 }
 
 // The worker: every line, every element; one read and one write per column.
@@ -296,9 +310,7 @@ void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan,
             }
             outputs.error.clear();
             if (!job.kernel(inputs, outputs)) {
-                failure = outputs.error.isEmpty()
-                              ? Lang("Line %1 could not be processed.", "测线 %1 无法处理。").arg(inputs.lineName)
-                              : outputs.error;
+                failure = LineJobFailure(outputs, inputs);
                 throw std::runtime_error("line job kernel failed");
             }
             for (std::size_t o = 0; o < job.outputs.size(); ++o) {
@@ -306,6 +318,96 @@ void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan,
                     channel->SetChannelData(out[o].data(), int(points));
             }
             ++done;
+        }
+    }
+    zrtool::WorkerStep(db, total, total);
+}
+
+// One line of a batch: its columns read, then its kernel's outputs.
+struct LineJobSlot {
+    ZrLine* line = nullptr;
+    std::size_t points = 0;
+    LineInputs inputs;
+    LineOutputs outputs;
+    std::vector<std::vector<double>> in, out;
+    bool failed = false;
+    std::exception_ptr thrown;
+};
+
+// The worker for a job whose kernel runs on several lines at once (plain
+// inputs only): batches of lines read in order, their kernels run on a pool
+// of threads, their outputs written in order. Throws as RunLineJobWork.
+void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
+{
+    ZrBulkChange bulk(db);
+    const long long total = static_cast<long long>(job.lines.size());
+    const int threads = WorkerCount(0, total);
+    // Several lines per thread in a batch keep the pool busy; the batch's
+    // columns stay below a bound whatever the lines' lengths.
+    const std::size_t maxLines = std::size_t(threads) * 8;
+    constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 24;
+    const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
+    std::vector<LineJobSlot> lineSlots(std::min(maxLines, job.lines.size()));
+    for (LineJobSlot& slot : lineSlots) {
+        slot.in.resize(job.inputs.size());
+        slot.out.resize(job.outputs.size());
+        slot.inputs.columns.resize(job.inputs.size());
+        slot.outputs.columns.resize(job.outputs.size());
+    }
+    std::size_t next = 0;
+    while (next < job.lines.size()) {
+        if (!zrtool::WorkerStep(db, static_cast<long long>(next), total))
+            return;
+        // Read the batch, in line order (the database is not shared between
+        // threads).
+        std::size_t count = 0, values = 0;
+        while (next < job.lines.size() && count < lineSlots.size() && (count == 0 || values < kLineJobBatchValues)) {
+            const int l = job.lines[next++];
+            LineJobSlot& slot = lineSlots[count++];
+            slot.line = db.GetLine(l);
+            slot.failed = false;
+            slot.thrown = nullptr;
+            if (!slot.line)
+                continue;
+            slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
+            values += slot.points * columnsPerLine;
+            slot.inputs.line = l;
+            slot.inputs.lineName = slot.line->GetLineFullName();
+            for (std::size_t i = 0; i < job.inputs.size(); ++i) {
+                LineJobRead(*slot.line, plan.inputs[i].front(), slot.points, slot.in[i]);
+                slot.inputs.columns[i] = std::span<const double>(slot.in[i]);
+            }
+            for (std::size_t o = 0; o < job.outputs.size(); ++o) {
+                slot.out[o].assign(slot.points, ZR_NULL_VALUE);
+                slot.outputs.columns[o] = std::span<double>(slot.out[o]);
+            }
+            slot.outputs.error.clear();
+        }
+        // The kernels; each slot keeps its own outcome so that the first
+        // failing line in line order is the one told.
+        ParallelFor(std::int64_t(count), threads, {}, [&](std::int64_t k) {
+            LineJobSlot& slot = lineSlots[std::size_t(k)];
+            if (!slot.line)
+                return;
+            try {
+                slot.failed = !job.kernel(slot.inputs, slot.outputs);
+            } catch (...) {
+                slot.thrown = std::current_exception();
+            }
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            LineJobSlot& slot = lineSlots[k];
+            if (!slot.line)
+                continue;
+            if (slot.thrown)
+                std::rethrow_exception(slot.thrown);
+            if (slot.failed) {
+                failure = LineJobFailure(slot.outputs, slot.inputs);
+                throw std::runtime_error("line job kernel failed");
+            }
+            for (std::size_t o = 0; o < job.outputs.size(); ++o)
+                if (ZrChannel* channel = slot.line->GetChannel(plan.outputs[o].front()))
+                    channel->SetChannelData(slot.out[o].data(), int(slot.points));
         }
     }
     zrtool::WorkerStep(db, total, total);
@@ -356,7 +458,10 @@ LineJobResult RunLineJob(ProcCall& call, const LineJob& job, std::vector<int>* o
     };
     const auto work = [&](ZrDataBase& base) {
         try {
-            RunLineJobWork(base, job, plan, failure);
+            if (job.parallelLines && !plan.arrays)
+                RunLineJobBatches(base, job, plan, failure);
+            else
+                RunLineJobWork(base, job, plan, failure);
         } catch (...) {
             // Told as a failure, not as the user's cancel.
             if (failure.isEmpty())

@@ -92,6 +92,15 @@ struct LineJob {
     int minSamples = 0;
     QString tooShortText;
     LineKernel kernel;
+    // Runs the kernel on several lines at once: a batch of lines is read in
+    // line order, the kernel runs on the batch's lines on a pool of threads,
+    // and their outputs are written in line order; progress and Cancel per
+    // batch. The first line in line order whose kernel fails decides the
+    // message, as in the one-line-at-a-time run. Only for a reentrant kernel:
+    // it may run on several threads at once and touches nothing but its
+    // arguments (no database, no shared state it changes). A job with array
+    // inputs runs one line at a time whatever this says.
+    bool parallelLines = false;
     // Called on every poll of the progress dialog (tests press its Cancel).
     std::function<void(CDlgProgressVastel&)> onPoll;
 };
