@@ -8,6 +8,7 @@
 #include <exception>
 #include <span>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "database/CDlgGridView.h"
@@ -334,81 +335,144 @@ struct LineJobSlot {
     std::exception_ptr thrown;
 };
 
+// A batch of lines: their slots and how many of them are in use.
+struct LineJobBatch {
+    std::vector<LineJobSlot> lines;
+    std::size_t count = 0;
+};
+
+// Reads the next lines of the job into `batch`, in line order, up to its
+// slot count and a bound on the values held; `next` moves past them.
+void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
+                      LineJobBatch& batch)
+{
+    constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
+    const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
+    std::size_t values = 0;
+    batch.count = 0;
+    while (next < job.lines.size() && batch.count < batch.lines.size() &&
+           (batch.count == 0 || values < kLineJobBatchValues)) {
+        const int l = job.lines[next++];
+        LineJobSlot& slot = batch.lines[batch.count++];
+        slot.line = db.GetLine(l);
+        slot.failed = false;
+        slot.thrown = nullptr;
+        if (!slot.line)
+            continue;
+        slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
+        values += slot.points * columnsPerLine;
+        slot.inputs.line = l;
+        slot.inputs.lineName = slot.line->GetLineFullName();
+        for (std::size_t i = 0; i < job.inputs.size(); ++i) {
+            LineJobRead(*slot.line, plan.inputs[i].front(), slot.points, slot.in[i]);
+            slot.inputs.columns[i] = std::span<const double>(slot.in[i]);
+        }
+        for (std::size_t o = 0; o < job.outputs.size(); ++o) {
+            slot.out[o].assign(slot.points, ZR_NULL_VALUE);
+            slot.outputs.columns[o] = std::span<double>(slot.out[o]);
+        }
+        slot.outputs.error.clear();
+    }
+}
+
+// The kernels of a batch on `threads` threads; each slot keeps its own
+// outcome so that the first failing line in line order is the one told.
+void RunLineJobKernels(const LineJob& job, LineJobBatch& batch, int threads)
+{
+    ParallelFor(std::int64_t(batch.count), threads, {}, [&](std::int64_t k) {
+        LineJobSlot& slot = batch.lines[std::size_t(k)];
+        if (!slot.line)
+            return;
+        try {
+            slot.failed = !job.kernel(slot.inputs, slot.outputs);
+        } catch (...) {
+            slot.thrown = std::current_exception();
+        }
+    });
+}
+
+// Writes a batch's outputs in line order; throws at its first failing line.
+void WriteLineJobBatch(const LineJob& job, const LineJobPlan& plan, LineJobBatch& batch, QString& failure)
+{
+    for (std::size_t k = 0; k < batch.count; ++k) {
+        LineJobSlot& slot = batch.lines[k];
+        if (!slot.line)
+            continue;
+        if (slot.thrown)
+            std::rethrow_exception(slot.thrown);
+        if (slot.failed) {
+            failure = LineJobFailure(slot.outputs, slot.inputs);
+            throw std::runtime_error("line job kernel failed");
+        }
+        for (std::size_t o = 0; o < job.outputs.size(); ++o)
+            if (ZrChannel* channel = slot.line->GetChannel(plan.outputs[o].front()))
+                channel->SetChannelData(slot.out[o].data(), int(slot.points));
+    }
+}
+
 // The worker for a job whose kernel runs on several lines at once (plain
 // inputs only): batches of lines read in order, their kernels run on a pool
-// of threads, their outputs written in order. Throws as RunLineJobWork.
+// of threads, their outputs written in order. While one batch's kernels run,
+// this thread reads the next batch (the database stays on this thread).
+// Throws as RunLineJobWork.
 void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
     ZrBulkChange bulk(db);
     const long long total = static_cast<long long>(job.lines.size());
     const int threads = WorkerCount(0, total);
-    // Several lines per thread in a batch keep the pool busy; the batch's
-    // columns stay below a bound whatever the lines' lengths.
-    const std::size_t maxLines = std::size_t(threads) * 8;
-    constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 24;
-    const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
-    std::vector<LineJobSlot> lineSlots(std::min(maxLines, job.lines.size()));
-    for (LineJobSlot& slot : lineSlots) {
-        slot.in.resize(job.inputs.size());
-        slot.out.resize(job.outputs.size());
-        slot.inputs.columns.resize(job.inputs.size());
-        slot.outputs.columns.resize(job.outputs.size());
+    // A line listed twice must see its own earlier output: then no line is
+    // read before the ones ahead of it are written.
+    std::vector<int> sorted = job.lines;
+    std::sort(sorted.begin(), sorted.end());
+    const bool readAhead = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    // A few lines per thread keep the pool busy.
+    const std::size_t perBatch = std::min(std::size_t(threads) * 4, job.lines.size());
+    LineJobBatch batches[2];
+    for (LineJobBatch& batch : batches) {
+        batch.lines.resize(perBatch);
+        for (LineJobSlot& slot : batch.lines) {
+            slot.in.resize(job.inputs.size());
+            slot.out.resize(job.outputs.size());
+            slot.inputs.columns.resize(job.inputs.size());
+            slot.outputs.columns.resize(job.outputs.size());
+        }
     }
-    std::size_t next = 0;
-    while (next < job.lines.size()) {
-        if (!zrtool::WorkerStep(db, static_cast<long long>(next), total))
+    std::size_t next = 0, current = 0;
+    ReadLineJobBatch(db, job, plan, next, batches[current]);
+    long long done = 0;
+    while (batches[current].count > 0) {
+        if (!zrtool::WorkerStep(db, done, total))
             return;
-        // Read the batch, in line order (the database is not shared between
-        // threads).
-        std::size_t count = 0, values = 0;
-        while (next < job.lines.size() && count < lineSlots.size() && (count == 0 || values < kLineJobBatchValues)) {
-            const int l = job.lines[next++];
-            LineJobSlot& slot = lineSlots[count++];
-            slot.line = db.GetLine(l);
-            slot.failed = false;
-            slot.thrown = nullptr;
-            if (!slot.line)
-                continue;
-            slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
-            values += slot.points * columnsPerLine;
-            slot.inputs.line = l;
-            slot.inputs.lineName = slot.line->GetLineFullName();
-            for (std::size_t i = 0; i < job.inputs.size(); ++i) {
-                LineJobRead(*slot.line, plan.inputs[i].front(), slot.points, slot.in[i]);
-                slot.inputs.columns[i] = std::span<const double>(slot.in[i]);
-            }
-            for (std::size_t o = 0; o < job.outputs.size(); ++o) {
-                slot.out[o].assign(slot.points, ZR_NULL_VALUE);
-                slot.outputs.columns[o] = std::span<double>(slot.out[o]);
-            }
-            slot.outputs.error.clear();
-        }
-        // The kernels; each slot keeps its own outcome so that the first
-        // failing line in line order is the one told.
-        ParallelFor(std::int64_t(count), threads, {}, [&](std::int64_t k) {
-            LineJobSlot& slot = lineSlots[std::size_t(k)];
-            if (!slot.line)
-                return;
+        LineJobBatch& batch = batches[current];
+        LineJobBatch& ahead = batches[1 - current];
+        ahead.count = 0;
+        if (readAhead && next < job.lines.size()) {
+            // The kernels on a thread of their own while this one reads.
+            std::exception_ptr poolFailure;
+            std::thread pool([&] {
+                try {
+                    RunLineJobKernels(job, batch, threads);
+                } catch (...) {
+                    poolFailure = std::current_exception();
+                }
+            });
             try {
-                slot.failed = !job.kernel(slot.inputs, slot.outputs);
+                ReadLineJobBatch(db, job, plan, next, ahead);
             } catch (...) {
-                slot.thrown = std::current_exception();
+                pool.join();
+                throw;
             }
-        });
-        for (std::size_t k = 0; k < count; ++k) {
-            LineJobSlot& slot = lineSlots[k];
-            if (!slot.line)
-                continue;
-            if (slot.thrown)
-                std::rethrow_exception(slot.thrown);
-            if (slot.failed) {
-                failure = LineJobFailure(slot.outputs, slot.inputs);
-                throw std::runtime_error("line job kernel failed");
-            }
-            for (std::size_t o = 0; o < job.outputs.size(); ++o)
-                if (ZrChannel* channel = slot.line->GetChannel(plan.outputs[o].front()))
-                    channel->SetChannelData(slot.out[o].data(), int(slot.points));
+            pool.join();
+            if (poolFailure)
+                std::rethrow_exception(poolFailure);
+        } else {
+            RunLineJobKernels(job, batch, threads);
         }
+        WriteLineJobBatch(job, plan, batch, failure);
+        done += static_cast<long long>(batch.count);
+        if (!readAhead || ahead.count == 0)
+            ReadLineJobBatch(db, job, plan, next, ahead);
+        current = 1 - current;
     }
     zrtool::WorkerStep(db, total, total);
 }

@@ -174,8 +174,8 @@ TEST_F(LineJobRunner, ProgressReachesTheDialogAndNoLineIsRefusedBeforeAnything)
 }
 
 // Lines run side by side: the same columns as one at a time, and a failing
-// line (the first in the job's order among several) told and everything
-// restored. Many short lines of uneven lengths so that the batches hold
+// line (the first in the job's order among several, early or late in the
+// run) told and everything restored. Many short lines of uneven lengths so that the batches hold
 // several and a few lines are empty.
 TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstFailure)
 {
@@ -202,6 +202,7 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
         bool parallel;
         std::vector<int> failing; // lines whose kernel fails
         const char* told;         // the message's line; empty: runs through
+        bool throws = false;      // the failing kernel throws instead
     };
     const std::vector<Case> cases = {
         {"serial", false, {}, ""},
@@ -209,6 +210,9 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
         // Line 122 comes third in the job's order, line 33 fourth.
         {"parallel, two fail", true, {33, 122}, "line 122 is bad"},
         {"serial, two fail", false, {33, 122}, "line 122 is bad"},
+        // Far down the order: batches ahead of it written, the next one read.
+        {"parallel, a late line fails", true, {100, 149}, "line 149 is bad"}, // 59th and 100th
+        {"parallel, a line throws", true, {100}, "failed", true},
     };
     std::vector<std::vector<double>> serial;
     for (const Case& c : cases) {
@@ -220,8 +224,11 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
         job.parallelLines = c.parallel;
         const LineKernel sum = job.kernel;
         const std::vector<int> failing = c.failing;
-        job.kernel = [sum, failing](const LineInputs& in, LineOutputs& out) {
+        const bool throws = c.throws;
+        job.kernel = [sum, failing, throws](const LineInputs& in, LineOutputs& out) {
             if (std::find(failing.begin(), failing.end(), in.line) != failing.end()) {
+                if (throws)
+                    throw std::runtime_error("boom");
                 out.error = QStringLiteral("line %1 is bad").arg(in.line);
                 return false;
             }
@@ -232,7 +239,8 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
             EXPECT_EQ(RunLineJob(call, job), LineJobResult::Failed);
             EXPECT_EQ(Snapshot(db), before);
             ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
-            EXPECT_EQ(zr::ZrUiScript::ShownMessages().front(), QString::fromUtf8(c.told));
+            EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains(QString::fromUtf8(c.told)))
+                << zr::ZrUiScript::ShownMessages().front().toStdString();
             continue;
         }
         ASSERT_EQ(RunLineJob(call, job), LineJobResult::Done);
