@@ -18,7 +18,8 @@
 //   - bulk reads and writes: each column of a line is read whole and written
 //     whole, all inside one bulk change; array columns element by element,
 //     one read and one write per element;
-//   - progress per line and element, and Cancel;
+//   - progress per line and element, and Cancel (per batch of lines for a
+//     job whose lines run side by side);
 //   - after a run, each output drawn beside its input in every profile pane
 //     of the window that shows the input.
 // The caller refreshes the window (the launch frame does after a result
@@ -93,9 +94,9 @@ struct LineJob {
     QString tooShortText;
     LineKernel kernel;
     // Runs the kernel on several lines at once: a batch of lines is read in
-    // line order, the kernel runs on the batch's lines on a pool of threads,
-    // and their outputs are written in line order; progress and Cancel per
-    // batch. The first line in line order whose kernel fails decides the
+    // line order, the kernel runs on the batch's lines on a pool of threads
+    // (while the next batch is read), and their outputs are written in line
+    // order; progress and Cancel per batch. The first line in line order whose kernel fails decides the
     // message, as in the one-line-at-a-time run. Only for a reentrant kernel:
     // it may run on several threads at once and touches nothing but its
     // arguments (no database, no shared state it changes). A job with array
