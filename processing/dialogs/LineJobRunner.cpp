@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "database/CDlgGridView.h"
@@ -17,6 +21,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "libs/processing/Parallel.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/launch/ProcessingRegistry.h"
 
@@ -246,12 +251,22 @@ int LineJobColumnAt(const LineJobColumns& columns, int element)
     return columns.size() == 1 ? columns.front() : columns[std::size_t(element)];
 }
 
-// The whole column of a line, as long as the line (nulls past its end).
+// The whole column of a line, as long as the line (nulls past its end),
+// into `out`'s own storage: a buffer reused line after line is not allocated
+// and first touched again for every line.
 void LineJobRead(ZrLine& line, int column, std::size_t points, std::vector<double>& out)
 {
+    out.resize(points);
     ZrChannel* channel = line.GetChannel(column);
-    out = channel ? channel->GetChannelValues() : std::vector<double>{};
-    out.resize(points, ZR_NULL_VALUE);
+    const int read = channel && points > 0 ? std::max(0, channel->GetChannelData(out.data(), int(points))) : 0;
+    std::fill(out.begin() + std::min<std::ptrdiff_t>(read, std::ptrdiff_t(points)), out.end(), ZR_NULL_VALUE);
+}
+
+// The message of a failing kernel, as the user reads it.
+QString LineJobFailure(const LineOutputs& outputs, const LineInputs& inputs)
+{
+    return outputs.error.isEmpty() ? Lang("Line %1 could not be processed.", "测线 %1 无法处理。").arg(inputs.lineName)
+                                   : outputs.error;
 }
 
 // The worker: every line, every element; one read and one write per column.
@@ -296,9 +311,7 @@ void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan,
             }
             outputs.error.clear();
             if (!job.kernel(inputs, outputs)) {
-                failure = outputs.error.isEmpty()
-                              ? Lang("Line %1 could not be processed.", "测线 %1 无法处理。").arg(inputs.lineName)
-                              : outputs.error;
+                failure = LineJobFailure(outputs, inputs);
                 throw std::runtime_error("line job kernel failed");
             }
             for (std::size_t o = 0; o < job.outputs.size(); ++o) {
@@ -307,6 +320,159 @@ void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan,
             }
             ++done;
         }
+    }
+    zrtool::WorkerStep(db, total, total);
+}
+
+// One line of a batch: its columns read, then its kernel's outputs.
+struct LineJobSlot {
+    ZrLine* line = nullptr;
+    std::size_t points = 0;
+    LineInputs inputs;
+    LineOutputs outputs;
+    std::vector<std::vector<double>> in, out;
+    bool failed = false;
+    std::exception_ptr thrown;
+};
+
+// A batch of lines: their slots and how many of them are in use.
+struct LineJobBatch {
+    std::vector<LineJobSlot> lines;
+    std::size_t count = 0;
+};
+
+// Reads the next lines of the job into `batch`, in line order, up to its
+// slot count and a bound on the values held; `next` moves past them.
+void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
+                      LineJobBatch& batch)
+{
+    constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
+    const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
+    std::size_t values = 0;
+    batch.count = 0;
+    while (next < job.lines.size() && batch.count < batch.lines.size() &&
+           (batch.count == 0 || values < kLineJobBatchValues)) {
+        const int l = job.lines[next++];
+        LineJobSlot& slot = batch.lines[batch.count++];
+        slot.line = db.GetLine(l);
+        slot.failed = false;
+        slot.thrown = nullptr;
+        if (!slot.line)
+            continue;
+        slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
+        values += slot.points * columnsPerLine;
+        slot.inputs.line = l;
+        slot.inputs.lineName = slot.line->GetLineFullName();
+        for (std::size_t i = 0; i < job.inputs.size(); ++i) {
+            LineJobRead(*slot.line, plan.inputs[i].front(), slot.points, slot.in[i]);
+            slot.inputs.columns[i] = std::span<const double>(slot.in[i]);
+        }
+        for (std::size_t o = 0; o < job.outputs.size(); ++o) {
+            slot.out[o].assign(slot.points, ZR_NULL_VALUE);
+            slot.outputs.columns[o] = std::span<double>(slot.out[o]);
+        }
+        slot.outputs.error.clear();
+    }
+}
+
+// The kernels of a batch on `threads` threads; each slot keeps its own
+// outcome so that the first failing line in line order is the one told.
+void RunLineJobKernels(const LineJob& job, LineJobBatch& batch, int threads)
+{
+    ParallelFor(std::int64_t(batch.count), threads, {}, [&](std::int64_t k) {
+        LineJobSlot& slot = batch.lines[std::size_t(k)];
+        if (!slot.line)
+            return;
+        try {
+            slot.failed = !job.kernel(slot.inputs, slot.outputs);
+        } catch (...) {
+            slot.thrown = std::current_exception();
+        }
+    });
+}
+
+// Writes a batch's outputs in line order; throws at its first failing line.
+void WriteLineJobBatch(const LineJob& job, const LineJobPlan& plan, LineJobBatch& batch, QString& failure)
+{
+    for (std::size_t k = 0; k < batch.count; ++k) {
+        LineJobSlot& slot = batch.lines[k];
+        if (!slot.line)
+            continue;
+        if (slot.thrown)
+            std::rethrow_exception(slot.thrown);
+        if (slot.failed) {
+            failure = LineJobFailure(slot.outputs, slot.inputs);
+            throw std::runtime_error("line job kernel failed");
+        }
+        for (std::size_t o = 0; o < job.outputs.size(); ++o)
+            if (ZrChannel* channel = slot.line->GetChannel(plan.outputs[o].front()))
+                channel->SetChannelData(slot.out[o].data(), int(slot.points));
+    }
+}
+
+// The worker for a job whose kernel runs on several lines at once (plain
+// inputs only): batches of lines read in order, their kernels run on a pool
+// of threads, their outputs written in order. While one batch's kernels run,
+// this thread reads the next batch (the database stays on this thread).
+// Throws as RunLineJobWork.
+void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
+{
+    ZrBulkChange bulk(db);
+    const long long total = static_cast<long long>(job.lines.size());
+    const int threads = WorkerCount(0, total);
+    // A line listed twice must see its own earlier output: then no line is
+    // read before the ones ahead of it are written.
+    std::vector<int> sorted = job.lines;
+    std::sort(sorted.begin(), sorted.end());
+    const bool readAhead = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    // A few lines per thread keep the pool busy.
+    const std::size_t perBatch = std::min(std::size_t(threads) * 4, job.lines.size());
+    LineJobBatch batches[2];
+    for (LineJobBatch& batch : batches) {
+        batch.lines.resize(perBatch);
+        for (LineJobSlot& slot : batch.lines) {
+            slot.in.resize(job.inputs.size());
+            slot.out.resize(job.outputs.size());
+            slot.inputs.columns.resize(job.inputs.size());
+            slot.outputs.columns.resize(job.outputs.size());
+        }
+    }
+    std::size_t next = 0, current = 0;
+    ReadLineJobBatch(db, job, plan, next, batches[current]);
+    long long done = 0;
+    while (batches[current].count > 0) {
+        if (!zrtool::WorkerStep(db, done, total))
+            return;
+        LineJobBatch& batch = batches[current];
+        LineJobBatch& ahead = batches[1 - current];
+        ahead.count = 0;
+        if (readAhead && next < job.lines.size()) {
+            // The kernels on a thread of their own while this one reads.
+            std::exception_ptr poolFailure;
+            std::thread pool([&] {
+                try {
+                    RunLineJobKernels(job, batch, threads);
+                } catch (...) {
+                    poolFailure = std::current_exception();
+                }
+            });
+            try {
+                ReadLineJobBatch(db, job, plan, next, ahead);
+            } catch (...) {
+                pool.join();
+                throw;
+            }
+            pool.join();
+            if (poolFailure)
+                std::rethrow_exception(poolFailure);
+        } else {
+            RunLineJobKernels(job, batch, threads);
+        }
+        WriteLineJobBatch(job, plan, batch, failure);
+        done += static_cast<long long>(batch.count);
+        if (!readAhead || ahead.count == 0)
+            ReadLineJobBatch(db, job, plan, next, ahead);
+        current = 1 - current;
     }
     zrtool::WorkerStep(db, total, total);
 }
@@ -356,7 +522,10 @@ LineJobResult RunLineJob(ProcCall& call, const LineJob& job, std::vector<int>* o
     };
     const auto work = [&](ZrDataBase& base) {
         try {
-            RunLineJobWork(base, job, plan, failure);
+            if (job.parallelLines && !plan.arrays)
+                RunLineJobBatches(base, job, plan, failure);
+            else
+                RunLineJobWork(base, job, plan, failure);
         } catch (...) {
             // Told as a failure, not as the user's cancel.
             if (failure.isEmpty())

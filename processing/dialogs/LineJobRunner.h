@@ -18,7 +18,8 @@
 //   - bulk reads and writes: each column of a line is read whole and written
 //     whole, all inside one bulk change; array columns element by element,
 //     one read and one write per element;
-//   - progress per line and element, and Cancel;
+//   - progress per line and element, and Cancel (per batch of lines for a
+//     job whose lines run side by side);
 //   - after a run, each output drawn beside its input in every profile pane
 //     of the window that shows the input.
 // The caller refreshes the window (the launch frame does after a result
@@ -92,6 +93,15 @@ struct LineJob {
     int minSamples = 0;
     QString tooShortText;
     LineKernel kernel;
+    // Runs the kernel on several lines at once: a batch of lines is read in
+    // line order, the kernel runs on the batch's lines on a pool of threads
+    // (while the next batch is read), and their outputs are written in line
+    // order; progress and Cancel per batch. The first line in line order whose kernel fails decides the
+    // message, as in the one-line-at-a-time run. Only for a reentrant kernel:
+    // it may run on several threads at once and touches nothing but its
+    // arguments (no database, no shared state it changes). A job with array
+    // inputs runs one line at a time whatever this says.
+    bool parallelLines = false;
     // Called on every poll of the progress dialog (tests press its Cancel).
     std::function<void(CDlgProgressVastel&)> onPoll;
 };

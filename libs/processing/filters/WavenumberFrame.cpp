@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <iterator>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zr::proc {
 
@@ -15,9 +19,10 @@ namespace {
 
 // Runs of samples that are valid (value and distance), joined across gaps of
 // at most `gap` samples.
-std::vector<std::pair<std::size_t, std::size_t>> BridgedRuns(std::size_t n, const std::vector<char>& valid, int gap)
+void BridgedRuns(std::size_t n, const std::vector<char>& valid, int gap,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    runs.clear();
     std::size_t i = 0;
     while (i < n) {
         while (i < n && !valid[i])
@@ -32,7 +37,6 @@ std::vector<std::pair<std::size_t, std::size_t>> BridgedRuns(std::size_t n, cons
         else
             runs.emplace_back(begin, i);
     }
-    return runs;
 }
 
 // Least-squares line through equally spaced samples: value at k = 0 and the
@@ -57,40 +61,101 @@ std::pair<double, double> LinearTrend(const std::vector<double>& y)
 
 } // namespace
 
-bool SpectralRuns(std::span<const double> distance, std::span<const double> values,
-                  const WavenumberFrameOptions& options, std::vector<SpectralRun>& runs)
+namespace {
+
+// What one filtering of a line needs besides its input and output, kept per
+// thread and reused line after line so that the hot path allocates nothing
+// once the buffers have grown to a line's size.
+struct WnFrameScratch {
+    std::vector<char> valid;
+    std::vector<std::pair<std::size_t, std::size_t>> bridged;
+    std::vector<double> pos, val;
+    std::vector<SpectralRun> runs; // their `even` buffers reused
+    std::vector<double> result;
+    std::map<std::size_t, std::unique_ptr<fft::RealFft1D>> transforms;
+    bool busy = false;
+};
+
+// Buffers above this many values are let go after the call rather than held
+// by the thread for good.
+constexpr std::size_t kWnFrameKeepValues = std::size_t(1) << 21;
+constexpr std::size_t kWnFrameKeepTransforms = 8;
+
+void WnTrimScratch(WnFrameScratch& s)
 {
-    runs.clear();
+    const auto trim = [](auto& v) {
+        if (v.capacity() > kWnFrameKeepValues)
+            std::decay_t<decltype(v)>().swap(v);
+    };
+    trim(s.valid);
+    trim(s.pos);
+    trim(s.val);
+    trim(s.result);
+    if (s.runs.size() > 64)
+        std::vector<SpectralRun>().swap(s.runs);
+    for (SpectralRun& run : s.runs)
+        trim(run.even);
+    while (!s.transforms.empty() && (s.transforms.size() > kWnFrameKeepTransforms ||
+                                     std::prev(s.transforms.end())->first > kWnFrameKeepValues))
+        s.transforms.erase(std::prev(s.transforms.end()));
+}
+
+// The runs of a line into `runs[0, used)`, reusing the buffers already
+// there. Same rules as SpectralRuns.
+bool WnBuildRuns(std::span<const double> distance, std::span<const double> values,
+                 const WavenumberFrameOptions& options, WnFrameScratch& scratch, std::size_t& used)
+{
+    used = 0;
     const std::size_t n = values.size();
     if (!distance.empty() && distance.size() != n)
         return false;
     const double defaultSpacing = options.defaultSpacing > 0 ? options.defaultSpacing : 1.0;
     auto at = [&](std::size_t i) { return distance.empty() ? double(i) * defaultSpacing : distance[i]; };
-    std::vector<char> valid(n);
+    std::vector<char>& valid = scratch.valid;
+    valid.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         valid[i] = !IsNullValue(values[i]) && (distance.empty() || !IsNullValue(distance[i]));
 
-    std::vector<SpectralRun> result;
-    std::vector<double> pos, val;
-    for (const auto& [begin, end] : BridgedRuns(n, valid, std::max(0, options.gapSamples))) {
-        pos.clear();
-        val.clear();
-        for (std::size_t i = begin; i < end; ++i) {
-            if (!valid[i])
-                continue;
-            if (!pos.empty() && at(i) < pos.back())
-                return false;
-            pos.push_back(at(i));
-            val.push_back(values[i]);
+    BridgedRuns(n, valid, std::max(0, options.gapSamples), scratch.bridged);
+    for (const auto& [begin, end] : scratch.bridged) {
+        // The valid positions and values of the run: the line's own when the
+        // run has no gap inside and its distance is given, else gathered.
+        std::span<const double> pos, val;
+        const bool whole = !distance.empty() &&
+                           std::find(valid.begin() + std::ptrdiff_t(begin), valid.begin() + std::ptrdiff_t(end), 0) ==
+                               valid.begin() + std::ptrdiff_t(end);
+        if (whole) {
+            for (std::size_t i = begin + 1; i < end; ++i)
+                if (distance[i] < distance[i - 1])
+                    return false;
+            pos = distance.subspan(begin, end - begin);
+            val = values.subspan(begin, end - begin);
+        } else {
+            scratch.pos.clear();
+            scratch.val.clear();
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!valid[i])
+                    continue;
+                if (!scratch.pos.empty() && at(i) < scratch.pos.back())
+                    return false;
+                scratch.pos.push_back(at(i));
+                scratch.val.push_back(values[i]);
+            }
+            pos = scratch.pos;
+            val = scratch.val;
         }
         if (pos.size() < std::size_t(std::max(1, options.minimumSamples)))
             continue;
-        SpectralRun run;
+        if (scratch.runs.size() <= used)
+            scratch.runs.emplace_back();
+        SpectralRun& run = scratch.runs[used++];
         run.begin = begin;
         run.end = end;
+        run.trendOffset = run.trendSlope = 0;
         const std::size_t m = end - begin;
         const double length = pos.back() - pos.front();
-        std::vector<double> even(m);
+        std::vector<double>& even = run.even;
+        even.resize(m);
         if (!(length > 0)) {
             // Every sample at one place: spaced by the default, in order.
             run.start = pos.front();
@@ -105,18 +170,32 @@ bool SpectralRuns(std::span<const double> distance, std::span<const double> valu
         } else {
             run.start = pos.front();
             run.spacing = length / double(m - 1);
-            std::size_t j = 0;
-            for (std::size_t k = 0; k < m; ++k) {
-                const double s = k + 1 == m ? pos.back() : run.start + double(k) * run.spacing;
-                while (j + 2 < pos.size() && pos[j + 1] <= s)
-                    ++j;
-                if (pos.size() == 1) {
-                    even[k] = val[0];
-                    continue;
+            // Samples already at start + k·spacing, one after another: each
+            // even sample is its own sample (the interpolation's weight of the
+            // next one is exactly 0), the last one reached from the one before
+            // (weight exactly 1). The same expressions as the interpolation
+            // below, so the values are the same to the bit.
+            bool evenAlready = pos.size() == m;
+            for (std::size_t k = 0; evenAlready && k + 1 < m; ++k)
+                evenAlready = pos[k] == run.start + double(k) * run.spacing && pos[k + 1] > pos[k];
+            if (evenAlready) {
+                for (std::size_t k = 0; k + 1 < m; ++k)
+                    even[k] = val[k] + 0.0 * (val[k + 1] - val[k]);
+                even[m - 1] = val[m - 2] + 1.0 * (val[m - 1] - val[m - 2]);
+            } else {
+                std::size_t j = 0;
+                for (std::size_t k = 0; k < m; ++k) {
+                    const double s = k + 1 == m ? pos.back() : run.start + double(k) * run.spacing;
+                    while (j + 2 < pos.size() && pos[j + 1] <= s)
+                        ++j;
+                    if (pos.size() == 1) {
+                        even[k] = val[0];
+                        continue;
+                    }
+                    const double d = pos[j + 1] - pos[j];
+                    const double t = d > 0 ? std::clamp((s - pos[j]) / d, 0.0, 1.0) : 1.0;
+                    even[k] = val[j] + t * (val[j + 1] - val[j]);
                 }
-                const double d = pos[j + 1] - pos[j];
-                const double t = d > 0 ? std::clamp((s - pos[j]) / d, 0.0, 1.0) : 1.0;
-                even[k] = val[j] + t * (val[j + 1] - val[j]);
             }
         }
         const auto [offset, perSample] = LinearTrend(even);
@@ -124,10 +203,22 @@ bool SpectralRuns(std::span<const double> distance, std::span<const double> valu
         run.trendSlope = perSample / run.spacing;
         for (std::size_t k = 0; k < m; ++k)
             even[k] -= offset + perSample * double(k);
-        run.even = std::move(even);
-        result.push_back(std::move(run));
     }
-    runs = std::move(result);
+    return true;
+}
+
+} // namespace
+
+bool SpectralRuns(std::span<const double> distance, std::span<const double> values,
+                  const WavenumberFrameOptions& options, std::vector<SpectralRun>& runs)
+{
+    runs.clear();
+    WnFrameScratch scratch;
+    std::size_t used = 0;
+    if (!WnBuildRuns(distance, values, options, scratch, used))
+        return false;
+    scratch.runs.resize(used);
+    runs = std::move(scratch.runs);
     return true;
 }
 
@@ -159,21 +250,35 @@ bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const d
     const std::size_t n = in.size();
     if (out.size() != n || !response)
         return false;
-    std::vector<SpectralRun> runs;
-    if (!SpectralRuns(distance, in, options, runs))
+    // The thread's scratch, or a fresh one if a response filters on its own.
+    thread_local WnFrameScratch threadScratch;
+    std::unique_ptr<WnFrameScratch> nested;
+    WnFrameScratch& scratch = threadScratch.busy ? *(nested = std::make_unique<WnFrameScratch>()) : threadScratch;
+    scratch.busy = true;
+    struct Release {
+        WnFrameScratch& s;
+        ~Release()
+        {
+            s.busy = false;
+            WnTrimScratch(s);
+        }
+    } release{scratch};
+
+    std::size_t used = 0;
+    if (!WnBuildRuns(distance, in, options, scratch, used))
         return false;
     const double defaultSpacing = options.defaultSpacing > 0 ? options.defaultSpacing : 1.0;
-    std::vector<double> result(n, kNullValue);
-    std::map<std::size_t, std::unique_ptr<fft::RealFft1D>> transforms;
-    std::vector<double> filtered;
-    for (const SpectralRun& run : runs) {
+    std::vector<double>& result = scratch.result;
+    result.assign(n, kNullValue);
+    for (std::size_t r = 0; r < used; ++r) {
+        const SpectralRun& run = scratch.runs[r];
         if (feedback.Cancelled())
             return false;
         const std::size_t m = run.even.size();
         const std::size_t padded = fft::PaddedLength(m);
         if (padded == 0)
             return false;
-        auto& slot = transforms[padded];
+        auto& slot = scratch.transforms[padded];
         if (!slot)
             slot = std::make_unique<fft::RealFft1D>(padded);
         fft::RealFft1D& t = *slot;
@@ -184,13 +289,15 @@ bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const d
         for (std::size_t k = 0; k < spectrum.size(); ++k)
             spectrum[k] *= k == 0 ? h0 : response(fft::Wavenumber(k, padded, run.spacing));
         t.Inverse();
-        filtered.assign(t.Data().begin(), t.Data().begin() + std::ptrdiff_t(m));
+        const std::span<double> filtered = t.Data().first(m);
         double factor = 0;
         if (trend == TrendRestore::WhenPassed && std::abs(h0 - 1.0) < 1e-9)
             factor = 1;
         if (trend == TrendRestore::Slope)
             for (double& v : filtered)
                 v += run.trendSlope;
+        const bool atOnePlace = run.spacing == defaultSpacing && !distance.empty() && run.end > run.begin &&
+                                !(distance[run.end - 1] > distance[run.begin]);
         // Samples with no distance of their own (inside a bridged gap) sit
         // between their neighbours by index.
         for (std::size_t i = run.begin; i < run.end; ++i) {
@@ -210,8 +317,7 @@ bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const d
                         ? run.start
                         : da + (db - da) * double(i - a) / double(b - a);
             }
-            if (run.spacing == defaultSpacing && !distance.empty() && run.end > run.begin &&
-                !(distance[run.end - 1] > distance[run.begin]))
+            if (atOnePlace)
                 s = run.start + double(i - run.begin) * defaultSpacing; // a run at one place
             result[i] = RunValueAt(run, filtered, s, factor);
         }

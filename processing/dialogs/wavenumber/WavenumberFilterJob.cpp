@@ -528,6 +528,9 @@ LineJob MakeWavenumberFilterJob(ZrDataBase& db, const WavenumberFilterDialogPara
     options.gapSamples = p.gapSamples;
     options.defaultSpacing = p.spacing;
     const bool acrossLine = p.strikeAcrossLine;
+    // The kernel works on its arguments alone (the frame's scratch is per
+    // thread), so lines run side by side.
+    job.parallelLines = true;
     job.kernel = [p, options, hasXY, geographic, automaticCutoff, twoD, acrossLine](const LineInputs& in,
                                                                                      LineOutputs& out) {
         if (in.columns[0].empty())

@@ -3,7 +3,9 @@
 // inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <stdexcept>
 
 #include "database/tools/frame/CDlgProgressVastel.h"
@@ -169,6 +171,90 @@ TEST_F(LineJobRunner, ProgressReachesTheDialogAndNoLineIsRefusedBeforeAnything)
     EXPECT_EQ(RunLineJob(call, job), LineJobResult::Done);
     EXPECT_GE(polls, 1);
     EXPECT_EQ(db.GetProgress(), 1.0);
+}
+
+// Lines run side by side: the same columns as one at a time, and a failing
+// line (the first in the job's order among several, early or late in the
+// run) told and everything restored. Many short lines of uneven lengths so that the batches hold
+// several and a few lines are empty.
+TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstFailure)
+{
+    constexpr int kLines = 150;
+    std::vector<LineData> data;
+    for (int l = 0; l < kLines; ++l) {
+        const int n = l % 37 == 5 ? 0 : 1 + (l * 7) % 23;
+        std::vector<double> a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            a[std::size_t(i)] = (i + l) % 11 == 3 ? N : 0.5 * i + l;
+            b[std::size_t(i)] = 100.0 * l - i;
+        }
+        data.push_back({a, b});
+    }
+    CChildFrame* w = OpenBuilt({"A", "B"}, data);
+    ASSERT_NE(w, nullptr);
+    ZrDataBase& db = *w->GetDataBase();
+    std::vector<int> order(kLines);
+    for (int l = 0; l < kLines; ++l)
+        order[std::size_t(l)] = (l * 61) % kLines; // not in index order
+
+    struct Case {
+        const char* name;
+        bool parallel;
+        std::vector<int> failing; // lines whose kernel fails
+        const char* told;         // the message's line; empty: runs through
+        bool throws = false;      // the failing kernel throws instead
+    };
+    const std::vector<Case> cases = {
+        {"serial", false, {}, ""},
+        {"parallel", true, {}, ""},
+        // Line 122 comes third in the job's order, line 33 fourth.
+        {"parallel, two fail", true, {33, 122}, "line 122 is bad"},
+        {"serial, two fail", false, {33, 122}, "line 122 is bad"},
+        // Far down the order: batches ahead of it written, the next one read.
+        {"parallel, a late line fails", true, {100, 149}, "line 149 is bad"}, // 59th and 100th
+        {"parallel, a line throws", true, {100}, "failed", true},
+    };
+    std::vector<std::vector<double>> serial;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr::ZrUiScript::ClearRecords();
+        const auto before = Snapshot(db);
+        LineJob job = SumJob(order);
+        job.outputs = {{QStringLiteral("Sum%1").arg(c.parallel ? 1 : 0), 0}};
+        job.parallelLines = c.parallel;
+        const LineKernel sum = job.kernel;
+        const std::vector<int> failing = c.failing;
+        const bool throws = c.throws;
+        job.kernel = [sum, failing, throws](const LineInputs& in, LineOutputs& out) {
+            if (std::find(failing.begin(), failing.end(), in.line) != failing.end()) {
+                if (throws)
+                    throw std::runtime_error("boom");
+                out.error = QStringLiteral("line %1 is bad").arg(in.line);
+                return false;
+            }
+            return sum(in, out);
+        };
+        ProcCall call = CallOf(w, "MovingAverageDlg");
+        if (*c.told) {
+            EXPECT_EQ(RunLineJob(call, job), LineJobResult::Failed);
+            EXPECT_EQ(Snapshot(db), before);
+            ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+            EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains(QString::fromUtf8(c.told)))
+                << zr::ZrUiScript::ShownMessages().front().toStdString();
+            continue;
+        }
+        ASSERT_EQ(RunLineJob(call, job), LineJobResult::Done);
+        std::vector<std::vector<double>> got;
+        for (int l = 0; l < kLines; ++l)
+            got.push_back(Column(db, l, job.outputs[0].name));
+        if (serial.empty())
+            serial = got;
+        else
+            EXPECT_EQ(got, serial);
+    }
+    ASSERT_EQ(serial.size(), std::size_t(kLines));
+    EXPECT_EQ(serial[1], (std::vector<double>{101, 100.5, N, 99.5, 99, 98.5, 98, 97.5}));
+    EXPECT_TRUE(serial[5].empty());
 }
 
 } // namespace
