@@ -1,4 +1,4 @@
-#include "import/mt/ZrMtTensor.h"
+#include "libs/processing/em/MtTensor.h"
 
 #include <cmath>
 #include <limits>
