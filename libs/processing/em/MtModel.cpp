@@ -328,6 +328,13 @@ bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> 
         return std::isfinite(rms) ? rms : std::numeric_limits<double>::infinity();
     };
 
+    // Σ (m_{j+1} − m_j)², the first-difference roughness.
+    auto roughness = [n](const Eigen::VectorXd& model) {
+        double sum = 0.0;
+        for (int j = 0; j + 1 < n; ++j)
+            sum += (model[j + 1] - model[j]) * (model[j + 1] - model[j]);
+        return sum;
+    };
     const double target = options.targetMisfit;
     int iterations = 0;
     for (; iterations < options.maxIterations; ++iterations) {
@@ -433,13 +440,22 @@ bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> 
                 break; // no step improves the fit: the smallest misfit is reached
         }
 
+        // A model that fits is never traded for one that does not.
+        if (misfit <= target && chosenMisfit > target)
+            break;
         const double change = (best - m).cwiseAbs().maxCoeff();
         const double previousMisfit = misfit;
+        const double previousRoughness = roughness(m);
         m = best;
         pred = bestPred;
         misfit = chosenMisfit;
         feedback.Progress(static_cast<double>(iterations + 1) / static_cast<double>(options.maxIterations));
-        if (misfit <= target && change < 1e-2) {
+        // At the target the smoothest model is sought until it stops changing.
+        const double nowRoughness = roughness(m);
+        if (misfit <= target
+            && (change < 1e-2
+                || (previousMisfit <= target
+                    && std::abs(previousRoughness - nowRoughness) <= 1e-2 * previousRoughness + 1e-9))) {
             ++iterations;
             break;
         }
