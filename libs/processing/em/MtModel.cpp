@@ -237,10 +237,28 @@ bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> 
         MtSetError(error, QCoreApplication::translate("MtModel", "The inversion settings are invalid."));
         return false;
     }
-    for (std::size_t i = 0; i < nf; ++i) {
-        if (!MtUsableValue(frequencies[i]) || frequencies[i] <= 0.0 || (i > 0 && frequencies[i] <= frequencies[i - 1])) {
-            MtSetError(error, QCoreApplication::translate("MtModel", "The frequencies are not increasing."));
-            return false;
+    // Null frequencies (an array wider than the sounding) hold no sample; the
+    // others must run one way, high to low as sounding files list them or
+    // low to high.
+    auto frequencyUsable = [&](std::size_t i) { return MtUsableValue(frequencies[i]) && frequencies[i] > 0.0; };
+    {
+        int direction = 0;
+        double last = 0.0;
+        bool any = false;
+        for (std::size_t i = 0; i < nf; ++i) {
+            if (!frequencyUsable(i))
+                continue;
+            if (any) {
+                const int step = frequencies[i] > last ? 1 : frequencies[i] < last ? -1 : 0;
+                if (step == 0 || (direction != 0 && step != direction)) {
+                    MtSetError(error, QCoreApplication::translate(
+                                          "MtModel", "The frequencies are neither increasing nor decreasing."));
+                    return false;
+                }
+                direction = step;
+            }
+            last = frequencies[i];
+            any = true;
         }
     }
 
@@ -250,9 +268,11 @@ bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> 
     work.omega.resize(nf);
     work.z.resize(nf);
     for (std::size_t i = 0; i < nf; ++i)
-        work.omega[i] = 2.0 * std::numbers::pi * frequencies[i];
+        work.omega[i] = frequencyUsable(i) ? 2.0 * std::numbers::pi * frequencies[i] : 0.0;
     const double defaultRel = options.errorPercent / 100.0;
     for (std::size_t i = 0; i < nf; ++i) {
+        if (!frequencyUsable(i))
+            continue;
         const double r = rhoa[i];
         if (MtUsableValue(r) && r > 0.0) {
             double rel = defaultRel;
@@ -469,9 +489,15 @@ bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> 
     for (int j = 0; j < n; ++j)
         out.model.resistivity[static_cast<std::size_t>(j)] = std::pow(10.0, m[j]);
     out.model.thickness = work.thick;
-    out.rhoaFit.assign(nf, 0.0);
-    out.phaseFit.assign(nf, 0.0);
-    MtForward1D(out.model, frequencies, out.rhoaFit, out.phaseFit);
+    out.rhoaFit.assign(nf, kNullValue);
+    out.phaseFit.assign(nf, kNullValue);
+    for (std::size_t i = 0; i < nf; ++i) {
+        if (!frequencyUsable(i))
+            continue;
+        const std::complex<double> z = MtImpedance1D(out.model, frequencies[i]);
+        out.rhoaFit[i] = std::norm(z) / (work.omega[i] * kMu0);
+        out.phaseFit[i] = std::atan2(z.imag(), z.real()) * kMtDegPerRad;
+    }
     out.misfit = misfit;
     out.iterations = iterations;
     out.converged = misfit <= target;

@@ -75,8 +75,12 @@ struct OccamResult {
 // firstDepth..lastDepth, log10 ρ, first-difference roughness, μ by line search
 // to reach the target RMS misfit (else the smallest misfit); data: log10 ρa
 // and φ with errors from rhoaErr/phaseErr (relative / degrees; empty →
-// errorPercent), Jacobian by finite differences. False with `error` for
-// frequencies not increasing or no valid sample.
+// errorPercent), Jacobian by finite differences. Frequencies may run either
+// way (sounding files list them high to low); a null frequency holds no
+// sample and gets null fits. A phase below 0 (the yx element's third
+// quadrant) is taken plus 180°. False with `error` for frequencies neither
+// increasing nor decreasing, arrays of other lengths, bad settings, no valid
+// sample or a cancel.
 bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> rhoa,
                    std::span<const double> phaseDeg, std::span<const double> rhoaErr,
                    std::span<const double> phaseErr, const OccamOptions& options, OccamResult& out,

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "libs/processing/NullValue.h"
+#include "libs/processing/ProcessingFeedback.h"
 #include "libs/processing/em/MtModel.h"
 #include "libs/processing/em/MtTensor.h"
 
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -227,6 +229,33 @@ TEST(MtModel, OccamUsesErrorArraysAndSkipsNulls)
     EXPECT_NEAR(MtResistivityAt(result.model, 4500.0), 10.0, 1.5);
 }
 
+TEST(MtModel, OccamTakesFrequenciesHighToLowAndNullFrequencies)
+{
+    // As a sounding file lists them, in an array wider than the sounding.
+    const LayeredModel truth{{100.0, 10.0, 100.0}, {1000.0, 9000.0}};
+    const ThreeLayerData up = MtThreeLayerSounding(truth);
+    ThreeLayerData down{{up.f.rbegin(), up.f.rend()}, {up.rhoa.rbegin(), up.rhoa.rend()},
+                        {up.phase.rbegin(), up.phase.rend()}};
+    const double null = zr::proc::kNullValue;
+    down.f.push_back(null);
+    down.rhoa.push_back(null);
+    down.phase.push_back(null);
+    zr::proc::em::OccamOptions options;
+    options.lastDepth = 100000;
+    zr::proc::em::OccamResult forward, backward;
+    QString error;
+    ASSERT_TRUE(zr::proc::em::OccamInvert1D(up.f, up.rhoa, up.phase, {}, {}, options, forward, &error));
+    ASSERT_TRUE(zr::proc::em::OccamInvert1D(down.f, down.rhoa, down.phase, {}, {}, options, backward, &error))
+        << error.toStdString();
+    ASSERT_EQ(backward.rhoaFit.size(), down.f.size());
+    EXPECT_EQ(backward.rhoaFit.back(), null);
+    EXPECT_EQ(backward.phaseFit.back(), null);
+    EXPECT_NEAR(backward.misfit, forward.misfit, 1e-9);
+    for (std::size_t j = 0; j < forward.model.resistivity.size(); ++j)
+        EXPECT_NEAR(backward.model.resistivity[j], forward.model.resistivity[j], 1e-6 * forward.model.resistivity[j]);
+    EXPECT_NEAR(backward.rhoaFit[0], forward.rhoaFit.back(), 1e-9 * forward.rhoaFit.back());
+}
+
 TEST(MtModel, OccamRefusesBadInput)
 {
     const std::vector<double> f{1.0, 10.0, 100.0};
@@ -254,6 +283,13 @@ TEST(MtModel, OccamRefusesBadInput)
     bad.lastDepth = 10;
     error.clear();
     EXPECT_FALSE(zr::proc::em::OccamInvert1D(f, rho, phase, {}, {}, bad, result, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // A cancel set before the run stops it.
+    std::atomic<bool> cancel{true};
+    zr::proc::ProcessingFeedback feedback;
+    feedback.cancel = &cancel;
+    error.clear();
+    EXPECT_FALSE(zr::proc::em::OccamInvert1D(f, rho, phase, {}, {}, options, result, &error, feedback));
     EXPECT_FALSE(error.isEmpty());
 }
 
