@@ -177,6 +177,19 @@ void RhoPhaseFromImpedance(double frequency, std::complex<double> zField, double
     phaseDeg = std::atan2(zField.imag(), zField.real()) * kMtDegPerRad;
 }
 
+void RhoPhaseErrorsFromVariance(std::complex<double> zField, double variance, double& rhoaRelative,
+                                double& phaseDeg)
+{
+    const double magnitude = std::abs(zField);
+    if (!MtUsableValue(variance) || variance < 0.0 || !std::isfinite(magnitude) || magnitude <= 0.0) {
+        rhoaRelative = phaseDeg = kNullValue;
+        return;
+    }
+    const double delta = std::sqrt(variance) / magnitude;
+    rhoaRelative = 2.0 * delta;
+    phaseDeg = std::atan(delta) * kMtDegPerRad;
+}
+
 std::array<std::complex<double>, 4> RotateImpedance(const std::array<std::complex<double>, 4>& z, double thetaDeg)
 {
     // Axes turned clockwise (x north, y east) by θ: R = [[c, s], [−s, c]].

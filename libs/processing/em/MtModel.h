@@ -40,6 +40,14 @@ bool MtForward1D(const LayeredModel& model, std::span<const double> frequencies,
 std::complex<double> ImpedanceFromRhoPhase(double frequency, double rhoa, double phaseDeg); // field units
 void RhoPhaseFromImpedance(double frequency, std::complex<double> zField, double& rhoa, double& phaseDeg);
 
+// The errors OccamInvert1D takes, from the variance of an impedance in field
+// units (what the MT database's error arrays hold): δ = √variance / |Z|,
+// relative ρa error 2δ and phase error atan δ in degrees (the bounds the
+// tensor arithmetic gives). Null for a null, negative or non-finite variance
+// or a zero impedance.
+void RhoPhaseErrorsFromVariance(std::complex<double> zField, double variance, double& rhoaRelative,
+                                double& phaseDeg);
+
 // Rotation Z' = R Z Rᵀ by θ degrees clockwise from north (as the import's
 // rotations); elements in the order xx, xy, yx, yy.
 std::array<std::complex<double>, 4> RotateImpedance(const std::array<std::complex<double>, 4>& zxxXyYxYy,

@@ -118,6 +118,24 @@ TEST(MtModel, RhoPhaseRoundTripsAndAgreesWithTensorArithmetic)
     EXPECT_NEAR(phase, 45.0, 1e-9);
 }
 
+TEST(MtModel, ErrorsFromVarianceMatchTensorBounds)
+{
+    const double f = 3.0;
+    const Cx z = zr::proc::em::ImpedanceFromRhoPhase(f, 120.0, 52.0);
+    const double variance = 0.0004 * std::norm(z); // δ = 2 %
+    double rel = 0, phaseErr = 0;
+    zr::proc::em::RhoPhaseErrorsFromVariance(z, variance, rel, phaseErr);
+    EXPECT_NEAR(rel, 0.04, 1e-12);
+    const EdiResistivityPhase bounds = ApparentResistivityPhase(f, z, variance);
+    EXPECT_NEAR(phaseErr, bounds.phaseMax - bounds.phase, 1e-9);
+    // To first order the ρa bounds lie 2δ either side.
+    EXPECT_NEAR((bounds.rhoMax - bounds.rhoMin) / (2 * bounds.rho), rel, 1e-3);
+    zr::proc::em::RhoPhaseErrorsFromVariance(z, zr::proc::kNullValue, rel, phaseErr);
+    EXPECT_EQ(rel, zr::proc::kNullValue);
+    zr::proc::em::RhoPhaseErrorsFromVariance(Cx(0, 0), 1.0, rel, phaseErr);
+    EXPECT_EQ(phaseErr, zr::proc::kNullValue);
+}
+
 TEST(MtModel, RotationReturnsAndKeepsOneDimensionalTensor)
 {
     const std::array<Cx, 4> z{Cx(0.3, -0.2), Cx(5.0, 4.0), Cx(-3.0, -2.5), Cx(0.1, 0.7)};
