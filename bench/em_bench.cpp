@@ -78,10 +78,11 @@ double ForwardVsNumpy(const QDir& folder, bool small)
 
     std::vector<double> rhoa(static_cast<std::size_t>(stations) * kEmBenchFrequencies);
     std::vector<double> phase(rhoa.size());
-    double ours = 1e300;
-    for (int repeat = 0; repeat < 3; ++repeat) {
+    double ours = 1e300, oneThread = 0.0;
+    // Three timed runs on every hardware thread, then one on one thread (printed only).
+    for (int repeat = 0; repeat < 4; ++repeat) {
         const auto start = std::chrono::steady_clock::now();
-        zr::proc::ParallelFor(stations, 0, {}, [&](std::int64_t s) {
+        zr::proc::ParallelFor(stations, repeat < 3 ? 0 : 1, {}, [&](std::int64_t s) {
             zr::proc::em::LayeredModel model;
             const auto r0 = static_cast<std::size_t>(s) * kEmBenchLayers;
             const auto t0 = static_cast<std::size_t>(s) * (kEmBenchLayers - 1);
@@ -93,7 +94,10 @@ double ForwardVsNumpy(const QDir& folder, bool small)
             zr::proc::em::MtForward1D(model, f, std::span<double>(rhoa.data() + o, kEmBenchFrequencies),
                                       std::span<double>(phase.data() + o, kEmBenchFrequencies));
         });
-        ours = std::min(ours, EmBenchSeconds(start));
+        if (repeat < 3)
+            ours = std::min(ours, EmBenchSeconds(start));
+        else
+            oneThread = EmBenchSeconds(start);
     }
     if (!EmBenchWrite(folder.filePath(QStringLiteral("em_rhoa_ours.f8")), rhoa)) {
         std::fprintf(stderr, "em_bench: cannot write our responses\n");
@@ -128,9 +132,10 @@ double ForwardVsNumpy(const QDir& folder, bool small)
                                                .arg(kEmBenchLayers));
     QFile peer(folder.filePath(QStringLiteral("em_numpy.txt")));
     const QByteArray difference = peer.open(QIODevice::ReadOnly) ? peer.readAll() : QByteArray("?");
-    std::printf("forward: %d stations x %d frequencies x %d layers, ours %.3f s, numpy %.3f s, "
-                "largest relative difference of rhoa %s\n",
-                stations, kEmBenchFrequencies, kEmBenchLayers, ours, theirs, difference.constData());
+    std::printf("forward: %d stations x %d frequencies x %d layers, ours %.3f s on %d threads (%.3f s on one), "
+                "numpy %.3f s, largest relative difference of rhoa %s\n",
+                stations, kEmBenchFrequencies, kEmBenchLayers, ours, zr::proc::WorkerCount(0, stations), oneThread,
+                theirs, difference.constData());
     std::fflush(stdout);
     return theirs > 0 ? ours / theirs : -1.0;
 }
