@@ -16,8 +16,8 @@
 // cross-spectra, a missing NFREQ is counted from the data; Notes() says so.
 // A block with fewer values than frequencies stores nothing, and a frequency
 // of 0 or below has a null resistivity.
-#include "import/mt/ZrEdiRecords.h"
-#include "import/mt/ZrMtTensor.h"
+#include "libs/processing/em/EdiRecords.h"
+#include "libs/processing/em/MtTensor.h"
 
 #include <QString>
 #include <QStringList>

@@ -40,6 +40,14 @@ bool MtForward1D(const LayeredModel& model, std::span<const double> frequencies,
 std::complex<double> ImpedanceFromRhoPhase(double frequency, double rhoa, double phaseDeg); // field units
 void RhoPhaseFromImpedance(double frequency, std::complex<double> zField, double& rhoa, double& phaseDeg);
 
+// The errors OccamInvert1D takes, from the variance of an impedance in field
+// units (what the MT database's error arrays hold): δ = √variance / |Z|,
+// relative ρa error 2δ and phase error atan δ in degrees (the bounds the
+// tensor arithmetic gives). Null for a null, negative or non-finite variance
+// or a zero impedance.
+void RhoPhaseErrorsFromVariance(std::complex<double> zField, double variance, double& rhoaRelative,
+                                double& phaseDeg);
+
 // Rotation Z' = R Z Rᵀ by θ degrees clockwise from north (as the import's
 // rotations); elements in the order xx, xy, yx, yy.
 std::array<std::complex<double>, 4> RotateImpedance(const std::array<std::complex<double>, 4>& zxxXyYxYy,
@@ -75,8 +83,12 @@ struct OccamResult {
 // firstDepth..lastDepth, log10 ρ, first-difference roughness, μ by line search
 // to reach the target RMS misfit (else the smallest misfit); data: log10 ρa
 // and φ with errors from rhoaErr/phaseErr (relative / degrees; empty →
-// errorPercent), Jacobian by finite differences. False with `error` for
-// frequencies not increasing or no valid sample.
+// errorPercent), Jacobian by finite differences. Frequencies may run either
+// way (sounding files list them high to low); a null frequency holds no
+// sample and gets null fits. A phase below 0 (the yx element's third
+// quadrant) is taken plus 180°. False with `error` for frequencies neither
+// increasing nor decreasing, arrays of other lengths, bad settings, no valid
+// sample or a cancel.
 bool OccamInvert1D(std::span<const double> frequencies, std::span<const double> rhoa,
                    std::span<const double> phaseDeg, std::span<const double> rhoaErr,
                    std::span<const double> phaseErr, const OccamOptions& options, OccamResult& out,

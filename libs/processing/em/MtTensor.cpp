@@ -1,16 +1,16 @@
-#include "import/mt/ZrMtTensor.h"
+#include "libs/processing/em/MtTensor.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kEdiPi = 3.141592653589793;
+constexpr double kEdiDegToRad = 0.017453292519943295;
 // Field units (mV/km per nT) to ohms: 4 pi 10^-4.
-constexpr double kFieldToOhm = 0.0012566370614359172;
+constexpr double kEdiFieldToOhm = 0.0012566370614359172;
 
-EdiMatrix Identity(int n)
+EdiMatrix EdiIdentity(int n)
 {
     EdiMatrix m(n, n);
     for (int i = 0; i < n; ++i)
@@ -18,7 +18,7 @@ EdiMatrix Identity(int n)
     return m;
 }
 
-EdiMatrix FromReal(const EdiRealMatrix2& r)
+EdiMatrix EdiFromReal(const EdiRealMatrix2& r)
 {
     EdiMatrix m(2, 2);
     for (int i = 0; i < 2; ++i)
@@ -29,12 +29,12 @@ EdiMatrix FromReal(const EdiRealMatrix2& r)
 
 // Block diagonal of one 2x2 block per pair when `n` is even, [1] for one
 // row, the identity otherwise.
-EdiMatrix OutputRotation(int n, const std::vector<EdiRealMatrix2>& pairs)
+EdiMatrix EdiOutputRotation(int n, const std::vector<EdiRealMatrix2>& pairs)
 {
     if (n == 1)
-        return Identity(1);
+        return EdiIdentity(1);
     if (n <= 0 || n % 2 != 0 || pairs.size() != static_cast<std::size_t>(n / 2))
-        return Identity(n > 0 ? n : 0);
+        return EdiIdentity(n > 0 ? n : 0);
     EdiMatrix m(n, n);
     for (int p = 0; p < n / 2; ++p) {
         const EdiRealMatrix2& b = pairs[static_cast<std::size_t>(p)];
@@ -45,7 +45,7 @@ EdiMatrix OutputRotation(int n, const std::vector<EdiRealMatrix2>& pairs)
     return m;
 }
 
-bool InRange(int index, int n)
+bool EdiInRange(int index, int n)
 {
     return index >= 0 && index < n;
 }
@@ -82,12 +82,12 @@ EdiResistivityPhase ApparentResistivityPhase(double frequency, EdiComplex z, dou
     const double re = z.real();
     const double im = z.imag();
     const bool usable = std::isfinite(frequency) && frequency > 0.0;
-    out.phase = std::atan2(im, re) * 180.0 / kPi;
+    out.phase = std::atan2(im, re) * 180.0 / kEdiPi;
 
-    const EdiComplex zs(re * kFieldToOhm, im * kFieldToOhm);
-    const double dz = std::sqrt(variance) * kFieldToOhm;
+    const EdiComplex zs(re * kEdiFieldToOhm, im * kEdiFieldToOhm);
+    const double dz = std::sqrt(variance) * kEdiFieldToOhm;
     const double zsAbs = EdiMagnitude(zs);
-    const double dphi = std::atan2(dz, zsAbs) * 180.0 / kPi;
+    const double dphi = std::atan2(dz, zsAbs) * 180.0 / kEdiPi;
     out.phaseMax = out.phase + dphi;
     out.phaseMin = out.phase - dphi;
 
@@ -98,8 +98,8 @@ EdiResistivityPhase ApparentResistivityPhase(double frequency, EdiComplex z, dou
     }
     out.rho = (im * im + re * re) / frequency / 5.0;
     const double w = frequency * 6.283185307179586 * 4.0 * 3.141592653589793 * 1e-7;
-    const double c = std::cos(out.phase * kPi / 180.0);
-    const double s = std::sin(out.phase * kPi / 180.0);
+    const double c = std::cos(out.phase * kEdiPi / 180.0);
+    const double s = std::sin(out.phase * kEdiPi / 180.0);
     const EdiComplex plus(zs.real() + c * dz, zs.imag() + s * dz);
     const EdiComplex minus(zs.real() - c * dz, zs.imag() - s * dz);
     out.rhoMax = std::pow(EdiMagnitude(plus), 2.0) / w;
@@ -192,10 +192,10 @@ EdiMatrix EdiInverse2(const EdiMatrix& a)
 EdiMatrix EdiSubmatrix(const EdiMatrix& s, const std::vector<int>& rowIdx, const std::vector<int>& colIdx)
 {
     for (int r : rowIdx)
-        if (!InRange(r, s.rows))
+        if (!EdiInRange(r, s.rows))
             return EdiMatrix();
     for (int c : colIdx)
-        if (!InRange(c, s.cols))
+        if (!EdiInRange(c, s.cols))
             return EdiMatrix();
     EdiMatrix m(static_cast<int>(rowIdx.size()), static_cast<int>(colIdx.size()));
     for (int i = 0; i < m.rows; ++i)
@@ -222,16 +222,16 @@ EdiMatrix CrossSpectralMatrix(const std::vector<double>& real, int nchan)
 
 EdiRealMatrix2 SensorMatrix(double a1, double a2, double ref)
 {
-    const double t1 = (a1 - ref) * kDegToRad;
-    const double t2 = (a2 - ref) * kDegToRad;
+    const double t1 = (a1 - ref) * kEdiDegToRad;
+    const double t2 = (a2 - ref) * kEdiDegToRad;
     return {{{std::cos(t1), std::cos(t2)}, {std::sin(t1), std::sin(t2)}}};
 }
 
 EdiRealMatrix2 InverseSensorMatrix(double a1, double a2, double ref)
 {
-    const double t1 = (a1 - ref) * kDegToRad;
-    const double t2 = (a2 - ref) * kDegToRad;
-    const double b = std::sin((a2 - a1) * kDegToRad);
+    const double t1 = (a1 - ref) * kEdiDegToRad;
+    const double t2 = (a2 - ref) * kEdiDegToRad;
+    const double b = std::sin((a2 - a1) * kEdiDegToRad);
     return {{{std::sin(t2) / b, -std::cos(t2) / b}, {-std::sin(t1) / b, std::cos(t1) / b}}};
 }
 
@@ -257,13 +257,13 @@ bool EstimateFromSpectra(const EdiMatrix& s, double avgt, double rotation, bool 
     const std::vector<int> outputs =
         tipperEstimated ? std::vector<int>{use.hz, use.ex, use.ey} : std::vector<int>{use.ex, use.ey};
     for (int i : inputs)
-        if (!InRange(i, nchan))
+        if (!EdiInRange(i, nchan))
             return false;
     for (int i : refs)
-        if (!InRange(i, nchan))
+        if (!EdiInRange(i, nchan))
             return false;
     for (int i : outputs)
-        if (!InRange(i, nchan))
+        if (!EdiInRange(i, nchan))
             return false;
     idx = use;
 
@@ -324,24 +324,24 @@ EdiRotationPair BuildSensorRotation(const EdiMeasurement& in1, const EdiMeasurem
                                     const std::vector<EdiMeasurement>& outputs, int outputCount, double ref)
 {
     EdiRotationPair pair;
-    pair.in = FromReal(InverseSensorMatrix(in1.azimuth, in2.azimuth, ref));
+    pair.in = EdiFromReal(InverseSensorMatrix(in1.azimuth, in2.azimuth, ref));
     std::vector<EdiRealMatrix2> blocks;
     // Output sensors only rotate when the records match the slot's rows.
     if (outputs.size() == static_cast<std::size_t>(outputCount) && outputCount % 2 == 0)
         for (std::size_t m = 0; m + 1 < outputs.size(); m += 2)
             blocks.push_back(SensorMatrix(outputs[m].azimuth, outputs[m + 1].azimuth, ref));
-    pair.out = OutputRotation(outputCount, blocks);
+    pair.out = EdiOutputRotation(outputCount, blocks);
     return pair;
 }
 
 EdiRotationPair BuildAngleRotation(double r, int outputCount, double ref)
 {
     EdiRotationPair pair;
-    pair.in = FromReal(InverseSensorMatrix(r, r + 90.0, ref));
+    pair.in = EdiFromReal(InverseSensorMatrix(r, r + 90.0, ref));
     std::vector<EdiRealMatrix2> blocks;
     if (outputCount > 1 && outputCount % 2 == 0)
         blocks.assign(static_cast<std::size_t>(outputCount / 2), SensorMatrix(r, r + 90.0, ref));
-    pair.out = OutputRotation(outputCount, blocks);
+    pair.out = EdiOutputRotation(outputCount, blocks);
     return pair;
 }
 

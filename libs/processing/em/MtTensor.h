@@ -10,7 +10,7 @@
 // EstimateFromSpectra gives false (and stores nothing) when the channel
 // positions do not fit the matrix; the matrix helpers give new matrices and
 // follow IEEE arithmetic (a singular 2x2 gives not-a-number entries).
-#include "import/mt/ZrEdiRecords.h"
+#include "libs/processing/em/EdiRecords.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "import/mt/ZrEdiRecords.h"
+#include "libs/processing/em/EdiRecords.h"
 
 void EdiTransferFunction::SetUp(const std::string& slotName, const std::string& kind, int frequencies, int outputs)
 {

@@ -3,7 +3,7 @@
 // the cross-spectra estimate against a synthetic field model, and rotation.
 #include <gtest/gtest.h>
 
-#include "import/mt/ZrMtTensor.h"
+#include "libs/processing/em/MtTensor.h"
 
 #include <array>
 #include <cmath>
