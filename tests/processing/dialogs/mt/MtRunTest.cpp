@@ -227,8 +227,13 @@ TEST_F(MtRun, BostickWritesDepthAndResistivityAndNamesABadStation)
     const QString told = zr::ZrUiScript::ShownMessages().first();
     EXPECT_TRUE(told.contains(db.GetLineFullName(0))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("103"))) << told.toStdString();
-    // An output named as an input is refused before anything changes.
+    // A second run writes over its own arrays: no column is added.
     const int columns = db.GetChannelCount();
+    zr::ZrUiScript::ClearRecords();
+    EXPECT_EQ(RunMt(w, "EM1DBostickInverDlg", [](MtParams& p) { p.scope = zrtool::kAllLines; }), 0);
+    EXPECT_EQ(db.GetChannelCount(), columns);
+    EXPECT_EQ(Elements(db, QStringLiteral("Bostick Depth"), 0, 0), d);
+    // An output named as an input is refused before anything changes.
     EXPECT_EQ(RunMt(w, "EM1DBostickInverDlg", [](MtParams& p) { p.depthOut = kRhoXY; }), -1);
     EXPECT_EQ(db.GetChannelCount(), columns);
 }
@@ -350,7 +355,13 @@ TEST_F(MtRun, CancelLeavesNoResultFile)
         if (++polls == 1)
             progress.OnCancel();
     });
-    EXPECT_EQ(RunMt(w, "MT1DForwInverDlg", [](MtParams& p) { p.mode = 0, p.output = QStringLiteral("cancelled"); }), -1);
+    // A run long enough that the first poll always finds it working.
+    EXPECT_EQ(RunMt(w, "MT1DForwInverDlg",
+                    [](MtParams& p) {
+                        p.mode = 0, p.layers = 150, p.targetMisfit = 0.001, p.maxIterations = 1000;
+                        p.output = QStringLiteral("cancelled");
+                    }),
+              -1);
     EXPECT_GE(polls, 1);
     EXPECT_EQ(Files(), before);
 }
