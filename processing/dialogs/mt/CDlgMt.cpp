@@ -96,8 +96,9 @@ CDlgMt::CDlgMt(ZrDataBase* db, MtTool tool, const MtParams& params, QWidget* par
                         Lang("Impedance imaginary part", "阻抗虚部"), params.zIm[c], false);
         }
         addEditRow(g, r, "angle", Lang("Rotation Angle (°)", "旋转角（度）"),
-                   Lang("Clockwise from north; the rotated tensor replaces the impedance arrays in the result",
-                        "自北顺时针；旋转后的张量替换结果中的阻抗数组"),
+                   Lang("Clockwise from north; in the result the rotated tensor replaces the impedance arrays and "
+                        "gives the XY and YX resistivity and phase arrays",
+                        "自北顺时针；结果中旋转后的张量替换阻抗数组，并由其计算 XY 和 YX 电阻率与相位数组"),
                    MtNumber(params.angle));
     }
     if (tool == MtTool::Bostick || tool == MtTool::Model1D) {

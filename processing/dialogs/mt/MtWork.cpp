@@ -326,11 +326,17 @@ MtOutcome WriteMtRotation(ZrDataBase& db, const MtParams& p, const std::vector<i
         r.error = Lang("The rotation angle must be a number.", "旋转角必须是数字。");
         return r;
     }
-    // The rotated tensor goes over the input arrays of the copy.
+    // The rotated tensor goes over the input arrays of the copy, and the
+    // apparent resistivities and phases of its xy and yx elements are written
+    // beside it (under the import's names), so the rotated soundings are
+    // ready for Bostick and the 1-D model.
+    std::vector<QString> out = in;
+    for (int c = 0; c < 2; ++c)
+        out.insert(out.end(), {QString::fromLatin1(kMtResName[c]), QString::fromLatin1(kMtPhaseName[c])});
     const double angle = p.angle;
     return MtTransformCopy(
-        db, p, lines, path, in, in,
-        [angle](std::size_t, std::size_t, double, const std::vector<double>& a, std::vector<double>& b) {
+        db, p, lines, path, in, out,
+        [angle](std::size_t, std::size_t, double f, const std::vector<double>& a, std::vector<double>& b) {
             std::array<std::complex<double>, 4> z;
             for (int c = 0; c < 4; ++c) {
                 if (!MtValid(a[std::size_t(2 * c)]) || !MtValid(a[std::size_t(2 * c + 1)]))
@@ -341,6 +347,16 @@ MtOutcome WriteMtRotation(ZrDataBase& db, const MtParams& p, const std::vector<i
             for (int c = 0; c < 4; ++c) {
                 b[std::size_t(2 * c)] = r[std::size_t(c)].real();
                 b[std::size_t(2 * c + 1)] = r[std::size_t(c)].imag();
+            }
+            if (!(MtValid(f) && f > 0))
+                return;
+            for (int c = 0; c < 2; ++c) {
+                double rho = 0, phase = 0;
+                em::RhoPhaseFromImpedance(f, r[std::size_t(c + 1)], rho, phase);
+                if (std::isfinite(rho) && std::isfinite(phase) && rho > 0) {
+                    b[std::size_t(8 + 2 * c)] = rho;
+                    b[std::size_t(9 + 2 * c)] = phase;
+                }
             }
         },
         step);

@@ -69,7 +69,9 @@ bool ParseMtModel(const QString& resistivities, const QString& thicknesses, std:
                   std::vector<double>& thickness, QString& error);
 
 // Conversion and rotation: `db` copied whole to `path` with the transformed
-// arrays added (or written over) in the copy.
+// arrays added (or written over) in the copy, under the MT import's names.
+// Rotation writes the rotated tensor over its input arrays and the xy and yx
+// apparent resistivities and phases of the rotated tensor beside them.
 MtOutcome WriteMtConversion(ZrDataBase& db, const MtParams& p, const std::vector<int>& lines, const QString& path,
                             const MtStep& step);
 MtOutcome WriteMtRotation(ZrDataBase& db, const MtParams& p, const std::vector<int>& lines, const QString& path,

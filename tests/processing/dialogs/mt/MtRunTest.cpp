@@ -175,6 +175,16 @@ TEST_F(MtRun, RotationThereAndBackReturnsTheTensor)
     ASSERT_EQ(xy0.size(), xy1.size());
     for (std::size_t e = 0; e < xy0.size(); ++e)
         EXPECT_NEAR(xy1[e], xy0[e], 1e-9 * std::abs(xy0[e]) + 1e-12);
+    // The rotated xy element's resistivity and phase are written beside it.
+    const auto f = Elements(r, kFreq, 0, 2), im = Elements(r, QStringLiteral("ZXY Imaginary Part"), 0, 2);
+    const auto rho = Elements(r, kRhoXY, 0, 2), phase = Elements(r, kPhaseXY, 0, 2);
+    ASSERT_EQ(rho.size(), f.size());
+    for (std::size_t e = 0; e < f.size(); ++e) {
+        double wantRho = 0, wantPhase = 0;
+        em::RhoPhaseFromImpedance(f[e], {xy1[e], im[e]}, wantRho, wantPhase);
+        EXPECT_NEAR(rho[e], wantRho, 1e-9 * wantRho);
+        EXPECT_NEAR(phase[e], wantPhase, 1e-9);
+    }
     ASSERT_EQ(RunMt(rw, "EMDataTrimImpedancesAnalysisDlg", [](MtParams& p) { p.angle = -30, p.output = QStringLiteral("r0"); }),
               0);
     ZrDataBase back;
