@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -327,6 +328,29 @@ TEST_F(MtRun, ForwardWritesTheTypedModelsResponseAndRefusesABadModel)
         EXPECT_NEAR(fit[e], rho[e], 1e-4 * rho[e]);
     EXPECT_LT(Column(out, 0, QStringLiteral("Misfit"))[0], 0.01);
     EXPECT_GT(Column(out, 0, QStringLiteral("Misfit"))[7], 0.1);
+
+    // A station whose frequencies do not increase is left out and named; the
+    // others are written.
+    std::vector<int> freq;
+    db.GetArChannelIndex(kFreq, freq);
+    {
+        std::vector<double> v = Column(db, 0, freq[2]);
+        v[4] = 0.001;
+        db.GetLine(0)->GetChannel(freq[2])->SetChannelData(v.data(), int(v.size()));
+    }
+    zr::ZrUiScript::ClearRecords();
+    ASSERT_EQ(RunMt(w, "MT1DForwInverDlg",
+                    [](MtParams& p) { p.mode = 1, p.output = QStringLiteral("fwd_skip"); }),
+              0);
+    {
+        ZrDataBase skip;
+        ASSERT_TRUE(skip.ReadFile(last.result[0]));
+        const auto names = skip.GetLine(0)->GetChannel(skip.GetChannelIndex(QStringLiteral("Station")))->GetChannelTexts();
+        EXPECT_EQ(names.size(), 7u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("MT105")), 0);
+        ASSERT_EQ(zr::ZrUiScript::ShownMessages().size(), 1);
+        EXPECT_TRUE(zr::ZrUiScript::ShownMessages().first().contains(QStringLiteral("MT105")));
+    }
 
     // Refusals: each told once, no file made.
     struct Case {
