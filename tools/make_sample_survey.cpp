@@ -19,16 +19,20 @@
 // the areas of a follow-up survey (SurveyAreas.ply) with their line layout
 // remembered on the survey database, a terrain model of the survey area
 // (SampleDEM.grd) as a relief coloured by the field in a 3-D map (Sample.zr3d),
-// the Euler solutions of the field grid (MagSurvey_Euler.zdb),
+// the Euler solutions of the field grid (MagSurvey_Euler.zdb), the MT
+// soundings as the EDI import writes them (MTSurvey.zdb: one line of
+// stations with resistivity and phase arrays by frequency),
 // into the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 #include "app/project/ZrProjectFile.h"
+#include "import/mt/write/ZrMtEdiWriter.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "map/items/CContour.h"
 #include "map/items/MapItemTypes.h"
@@ -50,6 +54,43 @@
 #include "tools/ZrSampleSurveyMap.h"
 #include "tools/ZrSampleScene3D.h"
 #include "tools/ZrSampleVoxel.h"
+
+namespace {
+
+// The sample EDI files imported into a new database by the import's own
+// writer, as resistivity and phase.
+bool WriteSampleMtSurvey(const QString& folder, QString& error)
+{
+    const QDir mt(folder + QStringLiteral("MT"));
+    QStringList files;
+    for (const QString& name : mt.entryList({QStringLiteral("*.edi")}, QDir::Files, QDir::Name))
+        files << mt.filePath(name);
+    if (files.isEmpty()) {
+        error = QStringLiteral("no EDI file in %1").arg(mt.path());
+        return false;
+    }
+    const QString path = folder + QStringLiteral("MTSurvey.zdb");
+    QFile::remove(path);
+    ZrDataBase db;
+    db.SetDbPath(path);
+    db.SetCreateDateTime();
+    zr::mt::ZrMtEdiWriter writer(db);
+    writer.SetReader(zr::mt::EdiFileSiteReader());
+    const zr::mt::MtEdiImportResult r =
+        writer.Write(files, zr::mt::MtEdiColumns(), zr::mt::MtEdiDataType::ResistivityPhase);
+    if (r.outcome != zr::mt::MtEdiImportResult::Written || !r.unreadable.isEmpty()) {
+        error = QStringLiteral("MTSurvey.zdb: %1 %2").arg(r.message, r.unreadable.join(QLatin1Char(' ')));
+        return false;
+    }
+    db.SetIndex(0);
+    if (!db.SaveFile()) {
+        error = db.GetLastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -83,6 +124,7 @@ int main(int argc, char** argv)
         || !zr::WriteSampleDipolePolygon(folder + QStringLiteral("Dipole.ply"), error)
         || !zr::WriteSampleSurveyNotes(folder + QStringLiteral("SurveyNotes.txt"), error)
         || !zr::WriteSampleMtSoundings(folder, error)
+        || !WriteSampleMtSurvey(folder, error)
         || !zr::WriteSampleMagBase(folder + QStringLiteral("MagBase.zdb"), error)
         || !zr::WriteSampleGravSurvey(folder + QStringLiteral("GravSurvey.zdb"), error)
         || !zr::WriteSampleMagLevel(folder + QStringLiteral("MagLevel.zdb"), error)
@@ -217,7 +259,7 @@ int main(int argc, char** argv)
     c.databases.push_back(level);
     // The magnetic base station beside the survey and the gravity survey.
     for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb", "collars.zdb", "surveys.zdb",
-                             "lithology.zdb", "assays.zdb", "MagSurvey_Euler.zdb"}) {
+                             "lithology.zdb", "assays.zdb", "MagSurvey_Euler.zdb", "MTSurvey.zdb"}) {
         zr::ZrProjectDatabase other;
         other.path = folder + QString::fromLatin1(name);
         c.databases.push_back(other);

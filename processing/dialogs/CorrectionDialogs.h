@@ -22,5 +22,7 @@ void InstallLineEditingDialogs();
 void InstallEulerDialogs();
 // Terrain corrections and the 3-D gravity and magnetic forward model (prisms/).
 void InstallPrismDialogs();
+// Resistivity and impedance, tensor rotation, Bostick and the 1-D MT model (mt/).
+void InstallMtDialogs();
 
 } // namespace zr::proc

@@ -75,6 +75,7 @@ void InstallProcessingDialogs()
     InstallSpectrumDialogs();
     InstallEulerDialogs();
     InstallPrismDialogs();
+    InstallMtDialogs();
 }
 
 void SetProfileFilterAnswer(ProfileFilterAnswer answer) { Answer() = std::move(answer); }

@@ -195,8 +195,8 @@ const ProcessingFunction kFunctions[] = {
     // EM Data Collation Tools
     {"EMDataTrimArrayNeatenDlg", kEmCollation, S::Single, K::LineEditing, 0, nullptr, K::LineEditing},
     {"EMDataTrimLineExtractDlg", kEmCollation, S::ResultFirst, K::LineEditing, 0, nullptr, K::LineEditing},
-    {"EMDataTrimConvertResImpDlg", kEmCollation, S::ResultOnly, NA, 0, nullptr, K::Transforms},
-    {"EMDataTrimImpedancesAnalysisDlg", kEmCollation, S::ResultOnly, NA, 0, nullptr, K::Transforms},
+    {"EMDataTrimConvertResImpDlg", kEmCollation, S::ResultOnly, K::Transforms, 0, nullptr, K::Transforms},
+    {"EMDataTrimImpedancesAnalysisDlg", kEmCollation, S::ResultOnly, K::Transforms, 0, nullptr, K::Transforms},
     {"EMDataTrimEMDataNeatenDlg", kEmCollation, S::Single, NA, 0, kReasonUndescribed, NA},
     {"EMDataTrimSinglePointEditDlg", kEmCollation, S::Single, K::LineEditing, 0, nullptr, K::LineEditing},
     {"EMDataTrimErrorBarDlg", kEmCollation, S::Report, NA, 0, kReasonUndescribed, NA},
@@ -207,10 +207,10 @@ const ProcessingFunction kFunctions[] = {
     {"EMDataTrimCreateSecPlyFileDlg", kEmCollation, S::Report, NA, 0, kReasonUndescribed, NA},
     {"EMDataTrimArrayResampleDlg", kEmCollation, S::ResultOnly, K::LineEditing, 0, nullptr, K::LineEditing},
     // MT
-    {"MT1DForwInverDlg", kMt, S::Result, NA, 0, nullptr, K::LayeredEarth},
+    {"MT1DForwInverDlg", kMt, S::Result, K::LayeredEarth, 0, nullptr, K::LayeredEarth},
     {"MT2DForwInverDlg", kMt, S::TwoResults, NA, 0, kReasonNeedsEngine, NA},
     {"MT3DInversionDlg", kMt, S::TwoResults, NA, 0, kReasonNeedsEngine, NA},
-    {"EM1DBostickInverDlg", kMt, S::Single, NA, 0, nullptr, K::Transforms},
+    {"EM1DBostickInverDlg", kMt, S::Single, K::Transforms, 0, nullptr, K::Transforms},
     // Conventional Electrical (not on the menu bar)
     {"CalKDlg", kElectrical, S::Single, NA, 0, kReasonUnreachable, NA},
     {"ConsistencyDlg", kElectrical, S::Single, NA, 0, kReasonUnreachable, NA},
