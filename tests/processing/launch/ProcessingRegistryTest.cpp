@@ -334,9 +334,11 @@ TEST(ProcessingRegistry, EveryFunctionIsBuiltOrSaysWhyNot)
                                                  {Kernel::SurveyLayout, 1},
                                                  {Kernel::WavenumberFilters, 16},
                                                  {Kernel::Euler, 3},
-                                                 {Kernel::Prisms, 4}};
+                                                 {Kernel::Prisms, 4},
+                                                 {Kernel::Transforms, 3},
+                                                 {Kernel::LayeredEarth, 1}};
     EXPECT_EQ(built, expectedBuilt);
-    EXPECT_EQ(planned, 4);
+    EXPECT_EQ(planned, 0);
     const std::map<std::string, int> expectedFixed = {
         {kReasonUndescribed, 9}, {kReasonNeedsEngine, 18}, {kReasonUnreachable, 9}};
     EXPECT_EQ(fixedReasons, expectedFixed);
