@@ -1,5 +1,5 @@
 #include "libs/processing/NullValue.h"
-#include "libs/processing/filters/Spectrum.h"
+#include "libs/processing/filters/LogPower.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +14,25 @@ using namespace zr::proc;
 
 // The field of a horizontal line source at depth z below the profile,
 // strength s, crossing the profile at x0.
-double SpecLineSource(double x, double x0, double z, double s)
+double PwsLineSource(double x, double x0, double z, double s)
 {
     return s * z / ((x - x0) * (x - x0) + z * z);
 }
 
-struct SpecProfile {
+struct PwsProfile {
     std::vector<double> distance, values;
 };
 
-SpecProfile SpecSources(std::size_t n, double spacing, double z1, double s1, double z2 = 0, double s2 = 0)
+PwsProfile PwsSources(std::size_t n, double spacing, double z1, double s1, double z2 = 0, double s2 = 0)
 {
-    SpecProfile p;
+    PwsProfile p;
     const double mid = 0.5 * spacing * double(n - 1);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = spacing * double(i);
         p.distance.push_back(x);
-        double v = SpecLineSource(x, mid, z1, s1);
+        double v = PwsLineSource(x, mid, z1, s1);
         if (z2 > 0)
-            v += SpecLineSource(x, mid, z2, s2);
+            v += PwsLineSource(x, mid, z2, s2);
         p.values.push_back(v);
     }
     return p;
@@ -46,7 +46,7 @@ TEST(PowerSpectrum, SegmentOfALineSourceGivesItsDepth)
         std::size_t samples;
     };
     for (const Case c : {Case{50, 10, 4000}, Case{100, 10, 4000}, Case{200, 10, 4000}, Case{400, 50, 2000}}) {
-        const SpecProfile p = SpecSources(c.samples, c.spacing, c.depth, 1000);
+        const PwsProfile p = PwsSources(c.samples, c.spacing, c.depth, 1000);
         PowerSpectrumAccumulator acc;
         ASSERT_TRUE(acc.AddLine(p.distance, p.values));
         EXPECT_EQ(acc.Runs(), 1);
@@ -65,9 +65,9 @@ TEST(PowerSpectrum, RunsOfSeveralLinesAverageIntoTheSameBins)
     // Two lines, the second broken by a null gap into two runs, each holding
     // a source at the same depth: three runs, one depth.
     const double depth = 80;
-    SpecProfile a = SpecSources(3000, 10, depth, 500);
-    SpecProfile b = SpecSources(3000, 10, depth, 800);
-    const SpecProfile half = SpecSources(1400, 10, depth, 300);
+    PwsProfile a = PwsSources(3000, 10, depth, 500);
+    PwsProfile b = PwsSources(3000, 10, depth, 800);
+    const PwsProfile half = PwsSources(1400, 10, depth, 300);
     for (std::size_t i = 0; i < 1400; ++i)
         b.values[i] = half.values[i], b.values[1600 + i] = half.values[i];
     for (std::size_t i = 1400; i < 1600; ++i)
@@ -135,13 +135,13 @@ TEST(MatchedFilter, ModelNeedsTheDeepSegmentDeeper)
     EXPECT_LT(MatchedDeepResponse(model, 0.1), 1e-15);
 }
 
-struct SpecMatchedCase {
+struct PwsMatchedCase {
     double deepDepth, deepStrength, shallowDepth, shallowStrength;
 };
 
 // Regional and residual against the two sources' own fields, over the
 // middle of the line, relative to each field's peak.
-void SpecExpectSeparated(const SpecProfile& p, const SpecMatchedCase& c, const MatchedFilterModel& model, double tolerance)
+void PwsExpectSeparated(const PwsProfile& p, const PwsMatchedCase& c, const MatchedFilterModel& model, double tolerance)
 {
     const std::size_t n = p.values.size();
     std::vector<double> regional(n), residual(n);
@@ -151,8 +151,8 @@ void SpecExpectSeparated(const SpecProfile& p, const SpecMatchedCase& c, const M
     const double shallowPeak = c.shallowStrength / c.shallowDepth;
     double worstDeep = 0, worstShallow = 0;
     for (std::size_t i = n / 4; i < 3 * n / 4; ++i) {
-        const double deep = SpecLineSource(p.distance[i], mid, c.deepDepth, c.deepStrength);
-        const double shallow = SpecLineSource(p.distance[i], mid, c.shallowDepth, c.shallowStrength);
+        const double deep = PwsLineSource(p.distance[i], mid, c.deepDepth, c.deepStrength);
+        const double shallow = PwsLineSource(p.distance[i], mid, c.shallowDepth, c.shallowStrength);
         worstDeep = std::max(worstDeep, std::abs(regional[i] - deep) / deepPeak);
         worstShallow = std::max(worstShallow, std::abs(residual[i] - shallow) / shallowPeak);
         EXPECT_NEAR(regional[i] + residual[i], p.values[i], 1e-12);
@@ -163,12 +163,12 @@ void SpecExpectSeparated(const SpecProfile& p, const SpecMatchedCase& c, const M
 
 TEST(MatchedFilter, SeparatesTwoLineSourcesWithTheExactModel)
 {
-    const SpecMatchedCase c{600, 1200, 40, 60};
-    const SpecProfile p = SpecSources(4000, 20, c.deepDepth, c.deepStrength, c.shallowDepth, c.shallowStrength);
+    const PwsMatchedCase c{600, 1200, 40, 60};
+    const PwsProfile p = PwsSources(4000, 20, c.deepDepth, c.deepStrength, c.shallowDepth, c.shallowStrength);
     // Power A = strength² up to a common factor that cancels in the filter.
     const MatchedFilterModel exact{c.deepDepth, 2 * std::log(c.deepStrength), c.shallowDepth,
                                    2 * std::log(c.shallowStrength)};
-    SpecExpectSeparated(p, c, exact, 0.005);
+    PwsExpectSeparated(p, c, exact, 0.005);
 }
 
 TEST(MatchedFilter, SeparatesTwoLineSourcesFromTheirSpectrumSegments)
@@ -176,8 +176,8 @@ TEST(MatchedFilter, SeparatesTwoLineSourcesFromTheirSpectrumSegments)
     // The shallow source's peak is 3/8 of the deep one's: its amplitude
     // still adds 10 % to the deep segment's, which the segment's depth
     // carries as a bias of a few per cent.
-    const SpecMatchedCase c{600, 1200, 40, 30};
-    const SpecProfile p = SpecSources(4000, 20, c.deepDepth, c.deepStrength, c.shallowDepth, c.shallowStrength);
+    const PwsMatchedCase c{600, 1200, 40, 30};
+    const PwsProfile p = PwsSources(4000, 20, c.deepDepth, c.deepStrength, c.shallowDepth, c.shallowStrength);
     PowerSpectrumAccumulator acc;
     ASSERT_TRUE(acc.AddLine(p.distance, p.values));
     const auto spectrum = acc.Spectrum();
@@ -187,7 +187,7 @@ TEST(MatchedFilter, SeparatesTwoLineSourcesFromTheirSpectrumSegments)
     EXPECT_NEAR(shallow.depth, c.shallowDepth, 0.05 * c.shallowDepth);
     MatchedFilterModel model;
     ASSERT_TRUE(MakeMatchedFilterModel(deep, shallow, model));
-    SpecExpectSeparated(p, c, model, 0.04);
+    PwsExpectSeparated(p, c, model, 0.04);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "libs/processing/filters/Spectrum.h"
+#include "libs/processing/filters/LogPower.h"
 
 #include "libs/processing/Fft.h"
 #include "libs/processing/NullValue.h"
@@ -14,14 +14,14 @@ namespace {
 // Part of a run tapered at each end by a half cosine: long enough to bring
 // the ends smoothly to zero, short enough to keep most of the run at full
 // weight.
-constexpr double kSpecTaperFraction = 0.1;
+constexpr double kPwsTaperFraction = 0.1;
 
 // Bins beyond this many are not kept: a run of 10^8 samples needs half that.
-constexpr std::size_t kSpecMaxBins = std::size_t(1) << 27;
+constexpr std::size_t kPwsMaxBins = std::size_t(1) << 27;
 
-double SpecTaperWeight(std::size_t i, std::size_t m)
+double PwsTaperWeight(std::size_t i, std::size_t m)
 {
-    const std::size_t edge = std::max<std::size_t>(1, std::size_t(kSpecTaperFraction * double(m)));
+    const std::size_t edge = std::max<std::size_t>(1, std::size_t(kPwsTaperFraction * double(m)));
     if (m < 4)
         return 1.0;
     const std::size_t fromEnd = std::min(i, m - 1 - i);
@@ -72,7 +72,7 @@ void PowerSpectrumAccumulator::AddRun(std::span<const double> even, double spaci
     auto data = t.Data();
     double energy = 0;
     for (std::size_t i = 0; i < m; ++i) {
-        const double w = SpecTaperWeight(i, m);
+        const double w = PwsTaperWeight(i, m);
         data[i] = w * even[i];
         energy += w * w;
     }
@@ -85,7 +85,7 @@ void PowerSpectrumAccumulator::AddRun(std::span<const double> even, double spaci
     for (std::size_t k = 1; k < spectrum.size(); ++k) {
         const double kr = fft::Wavenumber(k, n, spacing);
         const double bin = std::floor(kr / m_width);
-        if (!(bin >= 0) || bin >= double(kSpecMaxBins))
+        if (!(bin >= 0) || bin >= double(kPwsMaxBins))
             continue;
         const auto b = std::size_t(bin);
         if (b >= m_sum.size()) {

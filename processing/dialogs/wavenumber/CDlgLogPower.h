@@ -5,7 +5,7 @@
 //
 // Both read the chosen lines' input column and their X and Y (distance along
 // the line); wavenumbers are typed and shown in radians per kilometre.
-// CDlgSpectrum asks the parameters of either: the input column, the
+// CDlgLogPower asks the parameters of either: the input column, the
 // segments (up to three for the spectrum; deep and shallow for matched
 // filtering), the null gap bridged, the outputs of matched filtering and the
 // lines. OK checks the entries and closes; the caller runs with Params().
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libs/dialogex/CZoralDialogEx.h"
-#include "libs/processing/filters/Spectrum.h"
+#include "libs/processing/filters/LogPower.h"
 #include "libs/processing/qc/QcReport.h"
 #include "processing/dialogs/LineJobRunner.h"
 
@@ -86,10 +86,10 @@ int RunMatchedFilter(ProcCall& call);
 
 } // namespace zr::proc
 
-class CDlgSpectrum : public CZoralDialogEx {
+class CDlgLogPower : public CZoralDialogEx {
     Q_OBJECT
 public:
-    CDlgSpectrum(ZrDataBase* db, const zr::proc::SpectrumParams& proposed, QWidget* parent = nullptr);
+    CDlgLogPower(ZrDataBase* db, const zr::proc::SpectrumParams& proposed, QWidget* parent = nullptr);
 
     // OK: a missing or wrong entry is told, naming it, and keeps the dialog
     // open (false); otherwise the dialog closes accepted.

@@ -13,7 +13,7 @@
 
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/ProcessingReportViewer.h"
-#include "processing/dialogs/wavenumber/CDlgSpectrum.h"
+#include "processing/dialogs/wavenumber/CDlgLogPower.h"
 #include "processing/dialogs/wavenumber/WavenumberDialogs.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
 
@@ -211,20 +211,20 @@ TEST_F(SpectrumRun, DialogProposesAndRefusesBadEntries)
     EXPECT_EQ(proposed.output, QStringLiteral("Mag_MFReg"));
 
     struct Case {
-        std::function<void(CDlgSpectrum&)> spoil;
+        std::function<void(CDlgLogPower&)> spoil;
         const char* told;
     };
     const Case cases[] = {
-        {[](CDlgSpectrum& d) { d.InputCombo()->setCurrentIndex(-1); }, "input column"},
-        {[](CDlgSpectrum& d) { d.FromEdit(0)->setText("x"); }, "start of the deep segment"},
-        {[](CDlgSpectrum& d) { d.ToEdit(0)->setText(d.FromEdit(0)->text()); }, "end of the deep segment"},
-        {[](CDlgSpectrum& d) { d.FromEdit(1)->setText(d.FromEdit(0)->text()); }, "shallow segment must start"},
-        {[](CDlgSpectrum& d) { d.Output2Edit()->setText(d.OutputEdit()->text()); }, "different names"},
+        {[](CDlgLogPower& d) { d.InputCombo()->setCurrentIndex(-1); }, "input column"},
+        {[](CDlgLogPower& d) { d.FromEdit(0)->setText("x"); }, "start of the deep segment"},
+        {[](CDlgLogPower& d) { d.ToEdit(0)->setText(d.FromEdit(0)->text()); }, "end of the deep segment"},
+        {[](CDlgLogPower& d) { d.FromEdit(1)->setText(d.FromEdit(0)->text()); }, "shallow segment must start"},
+        {[](CDlgLogPower& d) { d.Output2Edit()->setText(d.OutputEdit()->text()); }, "different names"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
         zr::ZrUiScript::ClearRecords();
-        CDlgSpectrum d(&db, proposed);
+        CDlgLogPower d(&db, proposed);
         c.spoil(d);
         EXPECT_FALSE(d.OnOK());
         EXPECT_NE(d.result(), int(QDialog::Accepted));
@@ -232,7 +232,7 @@ TEST_F(SpectrumRun, DialogProposesAndRefusesBadEntries)
         EXPECT_TRUE(zr::ZrUiScript::ShownMessages().front().contains(QString::fromUtf8(c.told)))
             << zr::ZrUiScript::ShownMessages().front().toStdString();
     }
-    CDlgSpectrum d(&db, proposed);
+    CDlgLogPower d(&db, proposed);
     EXPECT_TRUE(d.OnOK());
     const SpectrumParams back = d.Params();
     EXPECT_EQ(back.kMin[0], proposed.kMin[0]);
@@ -241,7 +241,7 @@ TEST_F(SpectrumRun, DialogProposesAndRefusesBadEntries)
     // The spectrum's third segment may stay empty.
     SpectrumParams spectrum = proposed;
     spectrum.matched = false;
-    CDlgSpectrum s(&db, spectrum);
+    CDlgLogPower s(&db, spectrum);
     EXPECT_TRUE(s.ToEdit(2)->text().isEmpty());
     EXPECT_TRUE(s.OnOK());
 }

@@ -1,4 +1,4 @@
-#include "processing/dialogs/wavenumber/CDlgSpectrum.h"
+#include "processing/dialogs/wavenumber/CDlgLogPower.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -362,7 +362,7 @@ QString SpdEditText(double from, double to, bool from_)
 
 } // namespace
 
-CDlgSpectrum::CDlgSpectrum(ZrDataBase* db, const SpectrumParams& p, QWidget* parent)
+CDlgLogPower::CDlgLogPower(ZrDataBase* db, const SpectrumParams& p, QWidget* parent)
     : CZoralDialogEx(parent), m_db(db), m_matched(p.matched)
 {
     setWindowTitle(m_matched ? Lang("Matched Filtering", "匹配滤波") : Lang("Log Power Spectrum", "对数功率谱"));
@@ -462,7 +462,7 @@ CDlgSpectrum::CDlgSpectrum(ZrDataBase* db, const SpectrumParams& p, QWidget* par
     setMinimumWidth(qMax(width(), 460));
 }
 
-void CDlgSpectrum::onInputChanged()
+void CDlgLogPower::onInputChanged()
 {
     const SpectrumParams p = Params();
     if (m_autoOutput)
@@ -471,7 +471,7 @@ void CDlgSpectrum::onInputChanged()
         m_output2->setText(SpectrumOutputName(p, true));
 }
 
-SpectrumParams CDlgSpectrum::Params() const
+SpectrumParams CDlgLogPower::Params() const
 {
     SpectrumParams p;
     p.matched = m_matched;
@@ -491,12 +491,12 @@ SpectrumParams CDlgSpectrum::Params() const
     return p;
 }
 
-void CDlgSpectrum::accept()
+void CDlgLogPower::accept()
 {
     OnOK();
 }
 
-bool CDlgSpectrum::OnOK()
+bool CDlgLogPower::OnOK()
 {
     const auto refuse = [this](const QString& text, QWidget* field) {
         zrtool::ToolMessage(text, this);

@@ -20,7 +20,7 @@
 #include "processing/dialogs/ProcessingDialogs.h"
 #include "processing/dialogs/ProcessingReportViewer.h"
 #include "processing/dialogs/wavenumber/CDlgDrape.h"
-#include "processing/dialogs/wavenumber/CDlgSpectrum.h"
+#include "processing/dialogs/wavenumber/CDlgLogPower.h"
 #include "processing/dialogs/wavenumber/WavenumberDialogs.h"
 #include "processing/launch/ProcessingRegistry.h"
 
@@ -55,7 +55,7 @@ bool SpiAskSpectrum(ProcCall& call, SpectrumParams& params)
             params.output2 = SpectrumOutputName(params, true);
         return true;
     }
-    CDlgSpectrum dialog(call.db, params, call.view);
+    CDlgLogPower dialog(call.db, params, call.view);
     if (!RunProcessingDialog(dialog, call))
         return false;
     params = dialog.Params();
