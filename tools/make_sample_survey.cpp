@@ -49,6 +49,7 @@
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleEM.h"
 #include "tools/ZrSampleMt.h"
+#include "tools/ZrSampleMtModel.h"
 #include "tools/ZrSampleSurvey.h"
 #include "tools/ZrSampleSurveyAreas.h"
 #include "tools/ZrSampleSurveyMap.h"
@@ -193,6 +194,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    // The 1-D models of the MT soundings and their resistivity-depth
+    // section (on the section colour template the integrated map wrote).
+    if (!zr::WriteSampleMtModel(folder, error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     // The files the imports bring onto the maps; the creek's width suits
     // the plan map's scale.
     double surveyMapScaleY = 0.0;
@@ -259,7 +266,8 @@ int main(int argc, char** argv)
     c.databases.push_back(level);
     // The magnetic base station beside the survey and the gravity survey.
     for (const char* name : {"MagBase.zdb", "GravSurvey.zdb", "SampleEM.zdb", "collars.zdb", "surveys.zdb",
-                             "lithology.zdb", "assays.zdb", "MagSurvey_Euler.zdb", "MTSurvey.zdb"}) {
+                             "lithology.zdb", "assays.zdb", "MagSurvey_Euler.zdb", "MTSurvey.zdb",
+                             "MTSurvey_Model1D.zdb"}) {
         zr::ZrProjectDatabase other;
         other.path = folder + QString::fromLatin1(name);
         c.databases.push_back(other);
@@ -268,6 +276,7 @@ int main(int argc, char** argv)
     c.maps.push_back(surveyMap);
     c.maps.push_back(map.mapPath);
     c.composites.push_back(integratedMap);
+    c.sections.push_back(folder + QStringLiteral("MTModel.zsec"));
     c.scenes3D.push_back(folder + QStringLiteral("Sample.zr3d"));
     c.geoModels.push_back(folder + QStringLiteral("Sample.zrGModel"));
     c.selected = map.mapPath;

@@ -405,7 +405,8 @@ MtOutcome FillMtBostick(ZrDataBase& db, const MtParams& p, const std::vector<int
                                                         std::span<const double>(&pe, 1));
                     if (pts.empty() || !std::isfinite(pts[0].depth) || !std::isfinite(pts[0].resistivity))
                         continue;
-                    d[e][row] = pts[0].depth;
+                    // Depths go down as negative levels, as the section tools draw them.
+                    d[e][row] = -pts[0].depth;
                     res[e][row] = pts[0].resistivity;
                     ++valid;
                 }
@@ -691,7 +692,7 @@ MtOutcome WriteMtModels(ZrDataBase& db, const MtParams& p, const std::vector<int
                 mis[k] = s.misfit;
                 double top = 0;
                 for (std::size_t l = 0; l < s.model.resistivity.size() && l < n; ++l) {
-                    depth[l][k] = top;
+                    depth[l][k] = top > 0 ? -top : 0.0; // negative levels downward, as sections draw
                     res[l][k] = s.model.resistivity[l];
                     if (l < s.model.thickness.size())
                         top += s.model.thickness[l];

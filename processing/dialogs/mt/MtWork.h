@@ -78,12 +78,15 @@ MtOutcome WriteMtRotation(ZrDataBase& db, const MtParams& p, const std::vector<i
                           const MtStep& step);
 // Bostick: the depth and resistivity arrays (already declared by the caller,
 // `depth` and `resistivity` their member columns, as many as the frequency
-// array's) filled on `lines` of `db`.
+// array's) filled on `lines` of `db`. Depths are written as levels below the
+// surface (negative downward), the way the resistivity-depth sections read
+// depth arrays.
 MtOutcome FillMtBostick(ZrDataBase& db, const MtParams& p, const std::vector<int>& lines,
                         const std::vector<int>& depth, const std::vector<int>& resistivity, const MtStep& step);
 // The 1-D model of every station of `lines`, stations in parallel, written to
 // a new database at `path`: one line per input line (its name), one row per
-// station worked: X, Y, Station, Depth[n] (layer tops), Resistivity[n],
+// station worked: X, Y, Station, Depth[n] (layer tops as levels below the
+// surface: 0, then negative downward), Resistivity[n],
 // Frequency[m], "Apparent Resistivity Fit"[m], "Phase Fit"[m], Misfit.
 MtOutcome WriteMtModels(ZrDataBase& db, const MtParams& p, const std::vector<int>& lines, const QString& path,
                         const MtStep& step);

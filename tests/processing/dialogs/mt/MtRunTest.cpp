@@ -228,7 +228,7 @@ TEST_F(MtRun, BostickWritesDepthAndResistivityAndNamesABadStation)
         const auto pt = em::NiblettBostick(std::span<const double>(&f[e], 1), std::span<const double>(&rho[e], 1),
                                            std::span<const double>(&ph[e], 1));
         ASSERT_EQ(pt.size(), 1u);
-        EXPECT_DOUBLE_EQ(d[e], pt[0].depth);
+        EXPECT_DOUBLE_EQ(d[e], -pt[0].depth); // levels below the surface
         EXPECT_DOUBLE_EQ(r[e], pt[0].resistivity);
         EXPECT_NEAR(pt[0].depth, std::sqrt(rho[e] / f[e] / (2 * std::numbers::pi * em::kMu0)), 1e-9 * pt[0].depth);
     }
@@ -287,7 +287,7 @@ TEST_F(MtRun, InversionWritesOneRowPerStationThatFitsTheSoundings)
     EXPECT_EQ(d0.front(), 0.0);
     auto at = [&](double z) {
         std::size_t k = 0;
-        while (k + 1 < d0.size() && d0[k + 1] <= z)
+        while (k + 1 < d0.size() && -d0[k + 1] <= z)
             ++k;
         return r0[k];
     };
@@ -298,7 +298,7 @@ TEST_F(MtRun, InversionWritesOneRowPerStationThatFitsTheSoundings)
     em::LayeredModel m;
     m.resistivity = r0;
     for (std::size_t k = 1; k < d0.size(); ++k)
-        m.thickness.push_back(d0[k] - d0[k - 1]);
+        m.thickness.push_back(d0[k - 1] - d0[k]); // levels go down
     const auto f = Elements(out, QStringLiteral("Frequency"), 0, 0);
     ASSERT_TRUE(em::MtForward1D(m, f, rf, pf));
     const auto got = Elements(out, QStringLiteral("Apparent Resistivity Fit"), 0, 0);
@@ -321,7 +321,7 @@ TEST_F(MtRun, ForwardWritesTheTypedModelsResponseAndRefusesABadModel)
     ZrDataBase out;
     ASSERT_TRUE(out.ReadFile(last.result[0]));
     EXPECT_EQ(Elements(out, QStringLiteral("Resistivity"), 0, 0), (std::vector<double>{120, 15, 800}));
-    EXPECT_EQ(Elements(out, QStringLiteral("Depth"), 0, 0), (std::vector<double>{0, 200, 500}));
+    EXPECT_EQ(Elements(out, QStringLiteral("Depth"), 0, 0), (std::vector<double>{0, -200, -500}));
     const auto rho = Elements(db, kRhoXY, 0, 0), fit = Elements(out, QStringLiteral("Apparent Resistivity Fit"), 0, 0);
     ASSERT_EQ(rho.size(), fit.size());
     for (std::size_t e = 0; e < rho.size(); ++e)
