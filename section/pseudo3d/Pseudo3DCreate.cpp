@@ -495,7 +495,6 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     int before = page.GetViewCount();
     const int groupId = page.FindOrAddView(groupName, -1, *page.GetPageRect(), zr::model::kViewKindSectionSet,
                                            zr::model::kSecTreeImageSectionSet);
-    const bool groupNew = page.GetViewCount() > before;
     const QString mapName = P3dFreeViewName(page, settings.mapName, groupId);
     before = page.GetViewCount();
     const int mapId = page.FindOrAddView(mapName, groupId, page.GetViewById(groupId)->rcView,
@@ -579,11 +578,11 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     zr::model::StepGlobalProgress(100, 100);
 
     // One record of the whole creation.
+    // Undo takes the map view and its groups away; the group view stays,
+    // ready for the next map.
     if (cleared) {
         // The exchange of the view's layers covers the new ones too.
         record->parts.push_back(std::move(cleared));
-    } else if (groupNew) {
-        record->parts.push_back(P3dCreatedViewsRecord(page, groupId));
     } else if (mapNew) {
         record->parts.push_back(P3dCreatedViewsRecord(page, mapId));
     } else {
