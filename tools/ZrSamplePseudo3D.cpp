@@ -118,12 +118,12 @@ bool WriteSamplePseudo3D(const QString& folder, QString& error)
     settings.templatePath = folder + pseudo3d::Pseudo3DTemplateName(QStringLiteral("Section"));
     settings.colorBarMethod = pseudo3d::kPseudo3DCommonBar;
     settings.transformMethod = pseudo3d::kPseudo3DHistogramEqualization;
-    // The lines run 6 km east-west 200 m apart over 150 m of depth: the
-    // vertical is stretched and the plan turned so that every section shows.
-    settings.zScale = 8.0;
-    settings.yScale = 4.0;
-    settings.inclination = 35.0;
-    settings.declination = 20.0;
+    // The lines run 2 km east-west 100 m apart over 300 m of depth: the
+    // plan's north and the vertical are stretched so that every section shows.
+    settings.yScale = 3.0;
+    settings.zScale = 2.0;
+    settings.inclination = 30.0;
+    settings.declination = 35.0;
     const pseudo3d::Pseudo3DCreateResult made = pseudo3d::CreatePseudo3DMap(*page, sections, settings);
     if (!made.Ok()) {
         error = made.message;
