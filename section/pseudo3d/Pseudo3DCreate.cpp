@@ -314,7 +314,7 @@ std::unique_ptr<CSecHTYObject> P3dCreatedViewsRecord(ZrSecBasemap& page, int vie
     return record;
 }
 
-Pseudo3DCreateResult P3dFail(Pseudo3DCreateStatus status, QString message)
+Pseudo3DCreateResult P3dCreateFail(Pseudo3DCreateStatus status, QString message)
 {
     Pseudo3DCreateResult r;
     r.status = status;
@@ -343,7 +343,7 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
                                              const Pseudo3DMapSettings& settings, const Pseudo3DProgress& progress)
 {
     if (sections.empty())
-        return P3dFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
+        return P3dCreateFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
     Pseudo3DCreateResult result;
     const qint64 count = static_cast<qint64>(sections.size());
     constexpr qint64 kSpan = 1000;
@@ -361,13 +361,14 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
         const Pseudo3DBuildResult built = BuildPseudo3DSection(settings.build, *section, settings.templatePath, part);
         if (built.Status == Pseudo3DBuildStatus::Cancelled) {
             section->Built = 0;
-            return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+            return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
         }
         if (!built.Ok()) {
             QString why = built.Message;
             if (why.isEmpty())
                 why = P3dCreateTr("the section could not be built", "无法生成剖面");
-            result.failures << QStringLiteral("%1: %2").arg(Pseudo3DSectionGroupName(*section).mid(9), why);
+            const QString line = Pseudo3DSectionGroupName(*section).mid(9);
+            result.failures << (line.isEmpty() ? why : QStringLiteral("%1: %2").arg(line, why));
         }
     }
     if (!result.failures.isEmpty()) {
@@ -377,11 +378,11 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
         return result;
     }
     if (progress && !progress(count * kSpan, count * kSpan))
-        return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+        return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
     QString why;
     if (!BuildPseudo3DColorClasses(sections, settings.colorBarMethod, settings.transformMethod, settings.templatePath,
                                    &why))
-        return P3dFail(Pseudo3DCreateStatus::NoTemplate, why);
+        return P3dCreateFail(Pseudo3DCreateStatus::NoTemplate, why);
     for (auto& section : sections) {
         if (section)
             ApplyPseudo3DCellColors(*section);
@@ -393,7 +394,7 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
                                       const Pseudo3DMapSettings& settings)
 {
     if (sections.empty())
-        return P3dFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
+        return P3dCreateFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
 
     // Extent, centre and the scaled box.
     const Pseudo3DAngles angles = Pseudo3DAnglesFromDegrees(settings.inclination, settings.declination);
@@ -404,7 +405,7 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     GetPseudo3DExtent(sections, xmin, xmax, ymin, ymax, zmin, zmax, centres);
     // Without any geometry the box would stand at infinite page positions.
     if (!Pseudo3DExtentFound(xmin, xmax, ymin, ymax, zmin, zmax))
-        return P3dFail(Pseudo3DCreateStatus::NoGeometry,
+        return P3dCreateFail(Pseudo3DCreateStatus::NoGeometry,
                        P3dCreateTr("No section could be built: none of the sections has any geometry.",
                                    "没有可生成的剖面：所有剖面都没有图形。"));
     const D3Point centre{(xmin + xmax) / 2.0, (ymin + ymax) / 2.0, (zmin + zmax) / 2.0};
@@ -468,13 +469,13 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
         item.group->name = item.name;
         item.group->SetCoordKind(zr::model::kCoordPageUnits);
         if (!P3dMakeSectionGroup(*section, mapper, *item.group, pacer, done))
-            return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+            return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
         staged.push_back(std::move(item));
     }
     Pseudo3DPictureExtent picture;
     Pseudo3DAxesGroups axisGroups = MakePseudo3DAxes(axes, picture);
     if (!zr::model::StepGlobalProgress(99, 100))
-        return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+        return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
 
     // The common legend's classes: the first resistivity-depth or grid section's.
     const Pseudo3DBase* legendSource = nullptr;
