@@ -314,6 +314,21 @@ std::unique_ptr<CSecHTYObject> P3dCreatedViewsRecord(ZrSecBasemap& page, int vie
     return record;
 }
 
+// A page without a layer tree (a page saved by a tool, a test) numbers its
+// groups as they come; the map's own order is given here as the tree would
+// give it: legend, front axes, the sections from the nearest to the
+// farthest, the back axes, then the page's other groups.
+void P3dOrderWithoutTree(ZrSecBasemap& page, const std::vector<CBaseGroup*>& topFirst)
+{
+    std::vector<CBaseGroup*> order = topFirst;
+    for (CBaseGroup* g : page.GroupsInDrawOrder()) {
+        if (std::find(topFirst.begin(), topFirst.end(), g) == topFirst.end())
+            order.push_back(g);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->drawOrder = static_cast<int>(i);
+}
+
 Pseudo3DCreateResult P3dCreateFail(Pseudo3DCreateStatus status, QString message)
 {
     Pseudo3DCreateResult r;
@@ -548,18 +563,24 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     bottom = y0 + 0.05 * height;
     top = y0 + 0.95 * height;
 
+    // The sections farthest first, each at the top of the view's list.
     std::vector<CBaseGroup*> created;
     for (P3dStaged& item : staged) {
         P3dToPage(*item.group, picture.pxmin, picture.pymin, f, left, top, e);
         if (CBaseGroup* g = page.AddGroup(item.name, std::move(item.group), mapViewName, mapId, true))
             created.push_back(g);
     }
+    const std::vector<CBaseGroup*> sectionGroups = created;
     P3dToPage(*axisGroups.back, picture.pxmin, picture.pymin, f, left, top, e);
     P3dToPage(*axisGroups.front, picture.pxmin, picture.pymin, f, left, top, e);
-    if (CBaseGroup* g = page.AddGroup(Pseudo3DBackAxesName(), std::move(axisGroups.back), mapViewName, mapId, false))
-        created.push_back(g);
-    if (CBaseGroup* g = page.AddGroup(Pseudo3DFrontAxesName(), std::move(axisGroups.front), mapViewName, mapId, true))
-        created.push_back(g);
+    CBaseGroup* backAxes =
+        page.AddGroup(Pseudo3DBackAxesName(), std::move(axisGroups.back), mapViewName, mapId, false);
+    CBaseGroup* frontAxes =
+        page.AddGroup(Pseudo3DFrontAxesName(), std::move(axisGroups.front), mapViewName, mapId, true);
+    for (CBaseGroup* g : {backAxes, frontAxes}) {
+        if (g)
+            created.push_back(g);
+    }
 
     CBaseGroup* legendGroup = nullptr;
     if (legendSource) {
@@ -574,6 +595,17 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
         legend->Values.assign(legendSource->ClassValues.rbegin(), legendSource->ClassValues.rend());
         legend->Rebuild();
         legendGroup = page.AddGroup(QStringLiteral("Legend"), std::move(legend), mapViewName, mapId, true);
+    }
+    if (!page.GetLayerTree()) {
+        std::vector<CBaseGroup*> topFirst;
+        for (CBaseGroup* g : {legendGroup, frontAxes}) {
+            if (g)
+                topFirst.push_back(g);
+        }
+        topFirst.insert(topFirst.end(), sectionGroups.rbegin(), sectionGroups.rend());
+        if (backAxes)
+            topFirst.push_back(backAxes);
+        P3dOrderWithoutTree(page, topFirst);
     }
     page.ArrangeChildViews(groupId);
     zr::model::StepGlobalProgress(100, 100);

@@ -437,3 +437,20 @@ TEST_F(Pseudo3DCreateTest, SectionsOfTheSameLineNameKeepBothGroups)
     EXPECT_NE(page.FindGroupInView(QStringLiteral("Pseudo3D_L10"), r.mapViewId), nullptr);
     EXPECT_NE(page.FindGroupInView(QStringLiteral("Pseudo3D_L10_1"), r.mapViewId), nullptr);
 }
+
+TEST_F(Pseudo3DCreateTest, NearerSectionsAreDrawnOverFartherOnesBetweenTheAxisGroups)
+{
+    // Seen from the south-west, the section of the smallest y is the nearest.
+    const Pseudo3DCreateResult r = CreatePseudo3DMap(page, sections, settings);
+    ASSERT_TRUE(r.Ok());
+    const auto order = [&](const char* name) {
+        CBaseGroup* g = page.FindGroupInView(QString::fromUtf8(name), r.mapViewId);
+        return g ? g->drawOrder : -1;
+    };
+    // A smaller draw order is drawn later, over the others.
+    EXPECT_LT(order("Legend"), order("XYZ轴_前"));
+    EXPECT_LT(order("XYZ轴_前"), order("Pseudo3D_L10"));
+    EXPECT_LT(order("Pseudo3D_L10"), order("Pseudo3D_L20"));
+    EXPECT_LT(order("Pseudo3D_L20"), order("Pseudo3D_L30"));
+    EXPECT_LT(order("Pseudo3D_L30"), order("XYZ轴_后"));
+}
