@@ -5,6 +5,7 @@
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapProgress.h"
+#include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/CSectionLegend.h"
@@ -441,16 +442,28 @@ TEST_F(Pseudo3DCreateTest, SectionsOfTheSameLineNameKeepBothGroups)
 TEST_F(Pseudo3DCreateTest, NearerSectionsAreDrawnOverFartherOnesBetweenTheAxisGroups)
 {
     // Seen from the south-west, the section of the smallest y is the nearest.
-    const Pseudo3DCreateResult r = CreatePseudo3DMap(page, sections, settings);
-    ASSERT_TRUE(r.Ok());
-    const auto order = [&](const char* name) {
-        CBaseGroup* g = page.FindGroupInView(QString::fromUtf8(name), r.mapViewId);
-        return g ? g->drawOrder : -1;
-    };
-    // A smaller draw order is drawn later, over the others.
-    EXPECT_LT(order("Legend"), order("XYZ轴_前"));
-    EXPECT_LT(order("XYZ轴_前"), order("Pseudo3D_L10"));
-    EXPECT_LT(order("Pseudo3D_L10"), order("Pseudo3D_L20"));
-    EXPECT_LT(order("Pseudo3D_L20"), order("Pseudo3D_L30"));
-    EXPECT_LT(order("Pseudo3D_L30"), order("XYZ轴_后"));
+    // A page shown in a window orders its groups by its layer tree, a page
+    // written by a tool by itself: both alike.
+    for (const bool withTree : {false, true}) {
+        SCOPED_TRACE(withTree);
+        zr::model::ZrMemoryLayerTree tree; // outlives the page
+        ZrSecBasemap shown;
+        shown.SetPageRect(D2DBox(0.0, 30.0, 0.0, 20.0));
+        if (withTree) {
+            shown.SetLayerTree(&tree);
+            shown.RebuildLayerTree(false);
+        }
+        const Pseudo3DCreateResult r = CreatePseudo3DMap(shown, sections, settings);
+        ASSERT_TRUE(r.Ok());
+        const auto order = [&](const char* name) {
+            CBaseGroup* g = shown.FindGroupInView(QString::fromUtf8(name), r.mapViewId);
+            return g ? g->drawOrder : -1;
+        };
+        // A smaller draw order is drawn later, over the others.
+        EXPECT_LT(order("Legend"), order("XYZ轴_前"));
+        EXPECT_LT(order("XYZ轴_前"), order("Pseudo3D_L10"));
+        EXPECT_LT(order("Pseudo3D_L10"), order("Pseudo3D_L20"));
+        EXPECT_LT(order("Pseudo3D_L20"), order("Pseudo3D_L30"));
+        EXPECT_LT(order("Pseudo3D_L30"), order("XYZ轴_后"));
+    }
 }
