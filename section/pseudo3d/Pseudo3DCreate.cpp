@@ -359,6 +359,13 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
 {
     if (sections.empty())
         return P3dCreateFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
+    // A template without colours stops the run before any line is read.
+    {
+        std::vector<int> colors;
+        QString why;
+        if (!ReadPseudo3DTemplate(settings.templatePath, colors, &why))
+            return P3dCreateFail(Pseudo3DCreateStatus::NoTemplate, why);
+    }
     Pseudo3DCreateResult result;
     const qint64 count = static_cast<qint64>(sections.size());
     constexpr qint64 kSpan = 1000;

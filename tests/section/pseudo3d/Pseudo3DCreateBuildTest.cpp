@@ -117,3 +117,20 @@ TEST_F(Pseudo3DCreateBuildTest, BuiltSectionIsNotReadAgainAndCancelMarksTheSecti
     EXPECT_EQ(r.status, Pseudo3DCreateStatus::Cancelled);
     EXPECT_EQ(sections[0]->Built, 0);
 }
+
+TEST_F(Pseudo3DCreateBuildTest, TemplateWithoutColoursStopsBeforeAnyLineIsRead)
+{
+    QFile f(dir.filePath("none.tbl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Red Green Blue\n");
+    f.close();
+    settings.templatePath = dir.filePath("none.tbl");
+    std::vector<std::unique_ptr<Pseudo3DBase>> sections;
+    sections.push_back(CdiOfLine());
+    const Pseudo3DCreateResult r = CreatePseudo3DMap(page, sections, settings);
+    EXPECT_EQ(r.status, Pseudo3DCreateStatus::NoTemplate);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("The color template has no colors!")));
+    EXPECT_EQ(sections[0]->Built, 0);
+    EXPECT_TRUE(sections[0]->Cells.empty());
+    EXPECT_EQ(page.GetViewCount(), 0);
+}

@@ -333,7 +333,7 @@ TEST_F(Pseudo3DCreateTest, RefusalsLeaveThePageAsItWas)
     };
     const Case cases[] = {
         {"empty.tbl", false, Pseudo3DCreateStatus::NoTemplate, "The color template has no colors!"},
-        {"odd.tbl", false, Pseudo3DCreateStatus::NoTemplate, "odd.tbl"},
+        {"odd.tbl", false, Pseudo3DCreateStatus::NoTemplate, "The color template has no colors!"},
         {"missing.tbl", false, Pseudo3DCreateStatus::NoTemplate, "missing.tbl"},
         {"four.tbl", true, Pseudo3DCreateStatus::NoGeometry, "No section could be built"},
     };
