@@ -515,13 +515,14 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     // ---- onto the page: nothing below can be cancelled or fail ----
     auto record = std::make_unique<Pseudo3DCreateRecord>();
     const QString groupName = P3dFreeViewName(page, settings.groupName, -1);
-    int before = page.GetViewCount();
     const int groupId = page.FindOrAddView(groupName, -1, *page.GetPageRect(), zr::model::kViewKindSectionSet,
                                            zr::model::kSecTreeImageSectionSet);
     const QString mapName = P3dFreeViewName(page, settings.mapName, groupId);
-    before = page.GetViewCount();
-    const int mapId = page.FindOrAddView(mapName, groupId, page.GetViewById(groupId)->rcView,
-                                         zr::model::kViewKindSection, zr::model::kSecTreeImageSection);
+    const int before = page.GetViewCount();
+    // A copy: adding a view may move the records.
+    const D2DBox groupRect = page.GetViewById(groupId)->rcView;
+    const int mapId = page.FindOrAddView(mapName, groupId, groupRect, zr::model::kViewKindSection,
+                                         zr::model::kSecTreeImageSection);
     const bool mapNew = page.GetViewCount() > before;
     // A reused map view gives up the groups it holds; they come back with
     // the same Undo that takes the new map away.
