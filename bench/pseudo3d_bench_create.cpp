@@ -51,7 +51,10 @@ std::unique_ptr<zr::pseudo3d::Pseudo3DBase> BenchGridSection(int index)
             s->Cells.push_back(cell);
         }
     }
-    s->Labels.push_back(SectionLabel{0.0, y0, 0.0, QStringLiteral("L%1").arg(index + 1)});
+    SectionLabel label;
+    label.Y = y0;
+    label.Text = QStringLiteral("L%1").arg(index + 1);
+    s->Labels.push_back(label);
     s->StartX = 0.0;
     s->StartY = y0;
     s->EndX = kCreateColumns * 10.0;

@@ -44,6 +44,16 @@ void WriteP3dTemplate(const QString& path, int colours, const char* header = "Re
         f.write(QStringLiteral("%1 %2 %3\n").arg(i * 10).arg(255 - i * 10).arg(i).toLatin1());
 }
 
+SectionLabel P3dTestLabel(double x, double y, double z, const QString& text)
+{
+    SectionLabel label;
+    label.X = x;
+    label.Y = y;
+    label.Z = z;
+    label.Text = text;
+    return label;
+}
+
 // A built section of cells in the vertical plane y = y0, columns x0 ..
 // x0 + 10 columns, rows of depth -100 .. 0; values 1 .. columns * rows.
 std::unique_ptr<Pseudo3DBase> P3dCellSection(int kind, double y0, int columns, int rows, const QString& name,
@@ -68,7 +78,7 @@ std::unique_ptr<Pseudo3DBase> P3dCellSection(int kind, double y0, int columns, i
             s->Cells.push_back(cell);
         }
     }
-    s->Labels.push_back(SectionLabel{0.0, y0, 0.0, name});
+    s->Labels.push_back(P3dTestLabel(0.0, y0, 0.0, name));
     s->StartX = 0.0;
     s->StartY = y0;
     s->EndX = columns * 10.0;
@@ -90,7 +100,7 @@ std::unique_ptr<Pseudo3DBase> P3dCurveSection(double y0, const QString& name)
     c.Color = 0x0000FF;
     c.Points = {{0, y0, 5}, {20, y0, 8}, {40, y0, 6}};
     s->Curves.push_back(c);
-    s->Labels.push_back(SectionLabel{0.0, y0, 8.0, name});
+    s->Labels.push_back(P3dTestLabel(0.0, y0, 8.0, name));
     s->StartX = 0;
     s->StartY = y0;
     s->EndX = 40;
