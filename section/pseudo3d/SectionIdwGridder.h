@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -54,7 +55,8 @@ public:
         NoLine,        // no line or no X column
         NoData,        // no valid point or value
         Degenerate,    // all distances or all vertical values coincide
-        MeshTooLarge,  // more than kMaxNodes nodes, or node counts below 1
+        BadNodeCount,  // a node count below 1
+        MeshTooLarge,  // more than kMaxNodes nodes
         BinFailed,     // the bins could not be allocated
         Cancelled,
     };
@@ -141,15 +143,24 @@ private:
         double z;
         double v;
     };
+    // A kept point of a node: squared distance, order found, value.
+    struct HeapEntry {
+        double d2;
+        std::int64_t seq;
+        double v;
+    };
     bool Fail(Status status);
     bool MakeBins(const SectionColumns& columns);
     void NormaliseSearch();
+    // NodeValue after NormaliseSearch, with a heap buffer of the caller's
+    // (safe to call from several threads at once).
+    double ComputeNode(int j, int i, std::vector<HeapEntry>& heap) const;
 
     Status m_status = Status::Ok;
     // Bins as one array of points ordered by bin, with the start of each
     // bin (BinRows x BinCols + 1 offsets): a bin's points keep their order.
     std::vector<BinPoint> m_binPoints;
-    std::vector<std::uint32_t> m_binStart;
+    std::vector<std::size_t> m_binStart;
     std::vector<double> m_nodes;
 };
 
