@@ -40,16 +40,35 @@ void ChartColor(std::uint32_t ref, float alpha)
 
 void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
 {
+    // Runs of four-cornered polygons (the cells, 10^4 and more a section)
+    // go into one batch of quadrilaterals: the same picture in one call.
+    bool inQuads = false;
     for (const ChartPrimitive& p : list) {
+        const bool quad = p.polygon && p.points.size() == 4;
+        if (inQuads && !quad) {
+            glEnd();
+            inQuads = false;
+        }
         if (grey)
             glColor4f(0.5f, 0.5f, 0.5f, 0.99f);
         else
             ChartColor(p.color, 1.0f);
+        if (quad) {
+            if (!inQuads) {
+                glBegin(GL_QUADS);
+                inQuads = true;
+            }
+            for (const auto& q : p.points)
+                glVertex3d(q[0], q[1], q[2]);
+            continue;
+        }
         glBegin(p.polygon ? GL_POLYGON : (grey ? GL_LINES : GL_LINE_STRIP));
         for (const auto& q : p.points)
             glVertex3d(q[0], q[1], q[2]);
         glEnd();
     }
+    if (inQuads)
+        glEnd();
 }
 
 } // namespace
