@@ -47,6 +47,7 @@ void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
         const bool quad = p.polygon && p.points.size() == 4;
         if (inQuads && !quad) {
             glEnd();
+            glEnable(GL_BLEND);
             inQuads = false;
         }
         if (grey)
@@ -55,6 +56,8 @@ void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
             ChartColor(p.color, 1.0f);
         if (quad) {
             if (!inQuads) {
+                // Opaque cells need no blending; lines keep it for smoothing.
+                glDisable(GL_BLEND);
                 glBegin(GL_QUADS);
                 inQuads = true;
             }
@@ -67,8 +70,10 @@ void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
             glVertex3d(q[0], q[1], q[2]);
         glEnd();
     }
-    if (inQuads)
+    if (inQuads) {
         glEnd();
+        glEnable(GL_BLEND);
+    }
 }
 
 } // namespace
@@ -198,6 +203,18 @@ void CChartPseudo3D::Render()
 }
 
 QImage CChartPseudo3D::GrabFrame() { return m_gl ? m_gl->grabFramebuffer() : QImage(); }
+
+bool CChartPseudo3D::DrawFrameNow()
+{
+    if (!m_gl || !m_gl->context() || !m_gl->isValid())
+        return false;
+    m_gl->makeCurrent();
+    const qreal ratio = m_gl->devicePixelRatioF();
+    DrawFrame(int(std::lround(m_gl->width() * ratio)), int(std::lround(m_gl->height() * ratio)));
+    glFinish();
+    m_gl->doneCurrent();
+    return true;
+}
 
 int CChartPseudo3D::FramesDrawn() const { return m_gl ? m_gl->frames : 0; }
 

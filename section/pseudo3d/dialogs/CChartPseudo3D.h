@@ -47,6 +47,9 @@ public:
     void Render();
     // Draws a frame now and returns it (a null image without GL).
     QImage GrabFrame();
+    // Draws a frame into the widget's framebuffer now and waits until GL has
+    // finished it (false without GL or before the widget has a context).
+    bool DrawFrameNow();
     int FramesDrawn() const;
 
     double Zoom = 0.5;

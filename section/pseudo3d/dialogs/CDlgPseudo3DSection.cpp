@@ -90,6 +90,17 @@ int SelectByText(QComboBox* box, const QString& text)
     return at;
 }
 
+// The line whose channels the lists show: the database's current line, else
+// its first.
+ZrLine* P3dChannelLine(ZrDataBase* db)
+{
+    if (!db)
+        return nullptr;
+    if (ZrLine* line = db->GetCurLine())
+        return line;
+    return db->GetLineCount() > 0 ? db->GetLine(0) : nullptr;
+}
+
 } // namespace
 
 // ---- shared ----------------------------------------------------------------
@@ -165,7 +176,7 @@ void Pseudo3DSectionDialog::OnDatabaseChange()
     m_line->addItem(Tr("List Selection", "列表选择"), -1);
     zr::section::FillSortedLines(*m_db, m_line, false);
     m_line->setCurrentIndex(m_line->count() > 1 ? 1 : 0);
-    ZrLine* line = m_db->GetCurLine();
+    ZrLine* line = P3dChannelLine(m_db);
     if (!line)
         return;
     if (XEntryOf(0) == 1)
@@ -319,7 +330,7 @@ void Pseudo3DDepthDialog::EntryChannels(QComboBox* list, QPushButton* unit, std:
     const bool array = m_kind == kPseudo3DGriding || list->itemData(entry).toInt() == 1;
     if (m_kind == kPseudo3DCdi)
         unit->setEnabled(array);
-    ChannelsOfEntry(m_db ? m_db->GetCurLine() : nullptr, list->itemText(entry), array, out);
+    ChannelsOfEntry(P3dChannelLine(m_db), list->itemText(entry), array, out);
 }
 
 void Pseudo3DDepthDialog::OnVerticalChange() { EntryChannels(m_vertical, m_verticalUnit, DepthList); }
@@ -350,7 +361,7 @@ void Pseudo3DDepthDialog::FillKindLists()
     m_vertical->clear();
     m_property->clear();
     m_topography->clear();
-    ZrLine* line = m_db ? m_db->GetCurLine() : nullptr;
+    ZrLine* line = P3dChannelLine(m_db);
     m_topography->addItem(QStringLiteral("(Null)"));
     if (!line)
         return;
@@ -662,7 +673,7 @@ void CDlgPseudo3D_Line::FillKindLists()
 {
     m_single->clear();
     m_array->clear();
-    ZrLine* line = m_db ? m_db->GetCurLine() : nullptr;
+    ZrLine* line = P3dChannelLine(m_db);
     if (!line)
         return;
     QStringList seen;
@@ -704,7 +715,7 @@ void CDlgPseudo3D_Line::OnArrayChange()
         return;
     const bool array = m_array->itemData(entry).toInt() == 1;
     m_arrayUnit->setEnabled(array && m_arrayRadio->isChecked());
-    ChannelsOfEntry(m_db->GetCurLine(), m_array->itemText(entry), array, ArrayList);
+    ChannelsOfEntry(P3dChannelLine(m_db), m_array->itemText(entry), array, ArrayList);
 }
 
 void CDlgPseudo3D_Line::OnArrayUnit()
