@@ -21,7 +21,8 @@
 // (SampleDEM.grd) as a relief coloured by the field in a 3-D map (Sample.zr3d),
 // the Euler solutions of the field grid (MagSurvey_Euler.zdb), the MT
 // soundings as the EDI import writes them (MTSurvey.zdb: one line of
-// stations with resistivity and phase arrays by frequency),
+// stations with resistivity and phase arrays by frequency), a section map
+// with the pseudo-3-D map of the EM sample's four lines (Pseudo3D.zsec),
 // into the folder named on the command line.
 #include <QGuiApplication>
 #include <QDir>
@@ -48,6 +49,7 @@
 #include "tools/ZrSampleMap.h"
 #include "tools/ZrSampleSheet.h"
 #include "tools/ZrSampleEM.h"
+#include "tools/ZrSamplePseudo3D.h"
 #include "tools/ZrSampleMt.h"
 #include "tools/ZrSampleSurvey.h"
 #include "tools/ZrSampleSurveyAreas.h"
@@ -186,6 +188,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    // The pseudo-3-D map of the EM sample's lines, coloured with the
+    // integrated map's template.
+    if (!zr::WriteSamplePseudo3D(folder, error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     // The Euler solutions of the field grid (its dipoles: structural index
     // 3), ready for "Draw Symbols".
     if (!zr::proc::MakeEulerSolutionsOfGrid(map.gridPath, folder + QStringLiteral("MagSurvey_Euler.zdb"), error,
@@ -267,6 +275,7 @@ int main(int argc, char** argv)
     // The finished sheet opens last, so it is the map in front.
     c.maps.push_back(surveyMap);
     c.maps.push_back(map.mapPath);
+    c.sections.push_back(folder + QStringLiteral("Pseudo3D.zsec"));
     c.composites.push_back(integratedMap);
     c.scenes3D.push_back(folder + QStringLiteral("Sample.zr3d"));
     c.geoModels.push_back(folder + QStringLiteral("Sample.zrGModel"));

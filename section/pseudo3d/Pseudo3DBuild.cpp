@@ -91,13 +91,13 @@ Pseudo3DBuildResult P3dFail(Pseudo3DBuildStatus status, const QString& line, con
 ZrLine* P3dStart(const Pseudo3DBuildSettings& settings, Pseudo3DBase& set, QString& lineName,
                  Pseudo3DBuildResult& result)
 {
+    set.Built = 0;
     if (!set.Database)
         set.Database = zr::section::FindOpenDatabase(set.DBPath);
     if (!set.Database) {
         result = P3dFail(Pseudo3DBuildStatus::NoDatabase, QString(), set.DBPath);
         return nullptr;
     }
-    set.Built = 0;
     set.XYLog = settings.XYLog;
     set.ZLog = settings.ZLog;
     set.XYBaseLog = settings.XYBaseLog;
@@ -530,7 +530,8 @@ Pseudo3DBuildResult BuildGridSection(const Pseudo3DBuildSettings& settings, Pseu
     } catch (const std::bad_alloc&) {
         set->Cells.clear();
         set->Cells.shrink_to_fit();
-        return {Pseudo3DBuildStatus::MeshTooLarge, SectionIdwGridder().Message()};
+        return {Pseudo3DBuildStatus::MeshTooLarge,
+                SectionIdwGridder::MessageFor(SectionIdwGridder::Status::MeshTooLarge, lineName)};
     }
     // End points from the first and the last node position.
     P3dPositions ends;

@@ -118,28 +118,40 @@ QString Pseudo3DTemplateName(const QString& name)
     return name + QStringLiteral(".tbl");
 }
 
-bool BuildPseudo3DColorClasses(std::vector<std::unique_ptr<Pseudo3DBase>>& sections, int colorBarMethod,
-                               int transformMethod, const QString& templatePath, QString* message)
+bool ReadPseudo3DTemplate(const QString& templatePath, std::vector<int>& colors, QString* message)
 {
     std::vector<zr::ColorRef> read;
     const zr::ColorTemplateResult result = zr::ReadColorTemplateFile(templatePath, read);
-    if (!result.Ok()) {
+    if (result.status == zr::ColorTemplateStatus::CannotOpen) {
         if (message) {
-            *message = P3dCreateTr("The color template cannot be read: %1\n%2", "无法读取颜色模板：%1\n%2")
-                           .arg(templatePath, zr::IsEnglish() ? result.english : result.chinese);
+            *message = P3dCreateTr("The color template cannot be read: %1", "无法读取颜色模板：%1").arg(templatePath);
         }
         return false;
     }
-    // Classes without colours would divide the range by zero.
-    if (read.empty()) {
-        if (message)
-            *message = P3dCreateTr("The color template has no colors!", "颜色模板中没有颜色！");
+    // A header of another format gives no colours either; classes without
+    // colours would divide the range by zero.
+    if (!result.Ok() || read.empty()) {
+        if (message) {
+            *message = P3dCreateTr("The color template has no colors!", "颜色模板中没有颜色！") +
+                       QStringLiteral("\n") + templatePath;
+            if (!result.Ok())
+                *message += QStringLiteral("\n") + (zr::IsEnglish() ? result.english : result.chinese);
+        }
         return false;
     }
-    std::vector<int> colors;
+    colors.clear();
     colors.reserve(read.size());
     for (zr::ColorRef c : read)
         colors.push_back(static_cast<int>(c));
+    return true;
+}
+
+bool BuildPseudo3DColorClasses(std::vector<std::unique_ptr<Pseudo3DBase>>& sections, int colorBarMethod,
+                               int transformMethod, const QString& templatePath, QString* message)
+{
+    std::vector<int> colors;
+    if (!ReadPseudo3DTemplate(templatePath, colors, message))
+        return false;
     const int n = static_cast<int>(colors.size());
 
     if (colorBarMethod == kPseudo3DCommonBar) {

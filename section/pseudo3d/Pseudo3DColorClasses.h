@@ -22,6 +22,10 @@ inline constexpr int kPseudo3DHistogramEqualization = 1;
 // name already ends in it (in any letter case).
 QString Pseudo3DTemplateName(const QString& name);
 
+// The template's colours in file order; false with `message` set when the
+// file cannot be read or holds no colour (a header of another format too).
+bool ReadPseudo3DTemplate(const QString& templatePath, std::vector<int>& colors, QString* message = nullptr);
+
 // Reads the template's colours (file order) into ClassColors of every
 // section and gives the sections that are not curve sections their class
 // boundaries in ClassValues (the common bar from the cell values of all of

@@ -314,7 +314,22 @@ std::unique_ptr<CSecHTYObject> P3dCreatedViewsRecord(ZrSecBasemap& page, int vie
     return record;
 }
 
-Pseudo3DCreateResult P3dFail(Pseudo3DCreateStatus status, QString message)
+// A page without a layer tree (a page saved by a tool, a test) numbers its
+// groups as they come; the map's own order is given here as the tree would
+// give it: legend, front axes, the sections from the nearest to the
+// farthest, the back axes, then the page's other groups.
+void P3dOrderWithoutTree(ZrSecBasemap& page, const std::vector<CBaseGroup*>& topFirst)
+{
+    std::vector<CBaseGroup*> order = topFirst;
+    for (CBaseGroup* g : page.GroupsInDrawOrder()) {
+        if (std::find(topFirst.begin(), topFirst.end(), g) == topFirst.end())
+            order.push_back(g);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->drawOrder = static_cast<int>(i);
+}
+
+Pseudo3DCreateResult P3dCreateFail(Pseudo3DCreateStatus status, QString message)
 {
     Pseudo3DCreateResult r;
     r.status = status;
@@ -343,7 +358,14 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
                                              const Pseudo3DMapSettings& settings, const Pseudo3DProgress& progress)
 {
     if (sections.empty())
-        return P3dFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
+        return P3dCreateFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
+    // A template without colours stops the run before any line is read.
+    {
+        std::vector<int> colors;
+        QString why;
+        if (!ReadPseudo3DTemplate(settings.templatePath, colors, &why))
+            return P3dCreateFail(Pseudo3DCreateStatus::NoTemplate, why);
+    }
     Pseudo3DCreateResult result;
     const qint64 count = static_cast<qint64>(sections.size());
     constexpr qint64 kSpan = 1000;
@@ -361,13 +383,14 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
         const Pseudo3DBuildResult built = BuildPseudo3DSection(settings.build, *section, settings.templatePath, part);
         if (built.Status == Pseudo3DBuildStatus::Cancelled) {
             section->Built = 0;
-            return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+            return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
         }
         if (!built.Ok()) {
             QString why = built.Message;
             if (why.isEmpty())
                 why = P3dCreateTr("the section could not be built", "无法生成剖面");
-            result.failures << QStringLiteral("%1: %2").arg(Pseudo3DSectionGroupName(*section).mid(9), why);
+            const QString line = Pseudo3DSectionGroupName(*section).mid(9);
+            result.failures << (line.isEmpty() ? why : QStringLiteral("%1: %2").arg(line, why));
         }
     }
     if (!result.failures.isEmpty()) {
@@ -377,11 +400,11 @@ Pseudo3DCreateResult ComputePseudo3DSections(std::vector<std::unique_ptr<Pseudo3
         return result;
     }
     if (progress && !progress(count * kSpan, count * kSpan))
-        return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+        return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
     QString why;
     if (!BuildPseudo3DColorClasses(sections, settings.colorBarMethod, settings.transformMethod, settings.templatePath,
                                    &why))
-        return P3dFail(Pseudo3DCreateStatus::NoTemplate, why);
+        return P3dCreateFail(Pseudo3DCreateStatus::NoTemplate, why);
     for (auto& section : sections) {
         if (section)
             ApplyPseudo3DCellColors(*section);
@@ -393,7 +416,7 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
                                       const Pseudo3DMapSettings& settings)
 {
     if (sections.empty())
-        return P3dFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
+        return P3dCreateFail(Pseudo3DCreateStatus::NoSection, P3dNoSectionText());
 
     // Extent, centre and the scaled box.
     const Pseudo3DAngles angles = Pseudo3DAnglesFromDegrees(settings.inclination, settings.declination);
@@ -404,7 +427,7 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     GetPseudo3DExtent(sections, xmin, xmax, ymin, ymax, zmin, zmax, centres);
     // Without any geometry the box would stand at infinite page positions.
     if (!Pseudo3DExtentFound(xmin, xmax, ymin, ymax, zmin, zmax))
-        return P3dFail(Pseudo3DCreateStatus::NoGeometry,
+        return P3dCreateFail(Pseudo3DCreateStatus::NoGeometry,
                        P3dCreateTr("No section could be built: none of the sections has any geometry.",
                                    "没有可生成的剖面：所有剖面都没有图形。"));
     const D3Point centre{(xmin + xmax) / 2.0, (ymin + ymax) / 2.0, (zmin + zmax) / 2.0};
@@ -468,13 +491,13 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
         item.group->name = item.name;
         item.group->SetCoordKind(zr::model::kCoordPageUnits);
         if (!P3dMakeSectionGroup(*section, mapper, *item.group, pacer, done))
-            return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+            return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
         staged.push_back(std::move(item));
     }
     Pseudo3DPictureExtent picture;
     Pseudo3DAxesGroups axisGroups = MakePseudo3DAxes(axes, picture);
     if (!zr::model::StepGlobalProgress(99, 100))
-        return P3dFail(Pseudo3DCreateStatus::Cancelled, QString());
+        return P3dCreateFail(Pseudo3DCreateStatus::Cancelled, QString());
 
     // The common legend's classes: the first resistivity-depth or grid section's.
     const Pseudo3DBase* legendSource = nullptr;
@@ -492,13 +515,14 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     // ---- onto the page: nothing below can be cancelled or fail ----
     auto record = std::make_unique<Pseudo3DCreateRecord>();
     const QString groupName = P3dFreeViewName(page, settings.groupName, -1);
-    int before = page.GetViewCount();
     const int groupId = page.FindOrAddView(groupName, -1, *page.GetPageRect(), zr::model::kViewKindSectionSet,
                                            zr::model::kSecTreeImageSectionSet);
     const QString mapName = P3dFreeViewName(page, settings.mapName, groupId);
-    before = page.GetViewCount();
-    const int mapId = page.FindOrAddView(mapName, groupId, page.GetViewById(groupId)->rcView,
-                                         zr::model::kViewKindSection, zr::model::kSecTreeImageSection);
+    const int before = page.GetViewCount();
+    // A copy: adding a view may move the records.
+    const D2DBox groupRect = page.GetViewById(groupId)->rcView;
+    const int mapId = page.FindOrAddView(mapName, groupId, groupRect, zr::model::kViewKindSection,
+                                         zr::model::kSecTreeImageSection);
     const bool mapNew = page.GetViewCount() > before;
     // A reused map view gives up the groups it holds; they come back with
     // the same Undo that takes the new map away.
@@ -547,18 +571,24 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     bottom = y0 + 0.05 * height;
     top = y0 + 0.95 * height;
 
+    // The sections farthest first, each at the top of the view's list.
     std::vector<CBaseGroup*> created;
     for (P3dStaged& item : staged) {
         P3dToPage(*item.group, picture.pxmin, picture.pymin, f, left, top, e);
         if (CBaseGroup* g = page.AddGroup(item.name, std::move(item.group), mapViewName, mapId, true))
             created.push_back(g);
     }
+    const std::vector<CBaseGroup*> sectionGroups = created;
     P3dToPage(*axisGroups.back, picture.pxmin, picture.pymin, f, left, top, e);
     P3dToPage(*axisGroups.front, picture.pxmin, picture.pymin, f, left, top, e);
-    if (CBaseGroup* g = page.AddGroup(Pseudo3DBackAxesName(), std::move(axisGroups.back), mapViewName, mapId, false))
-        created.push_back(g);
-    if (CBaseGroup* g = page.AddGroup(Pseudo3DFrontAxesName(), std::move(axisGroups.front), mapViewName, mapId, true))
-        created.push_back(g);
+    CBaseGroup* backAxes =
+        page.AddGroup(Pseudo3DBackAxesName(), std::move(axisGroups.back), mapViewName, mapId, false);
+    CBaseGroup* frontAxes =
+        page.AddGroup(Pseudo3DFrontAxesName(), std::move(axisGroups.front), mapViewName, mapId, true);
+    for (CBaseGroup* g : {backAxes, frontAxes}) {
+        if (g)
+            created.push_back(g);
+    }
 
     CBaseGroup* legendGroup = nullptr;
     if (legendSource) {
@@ -573,6 +603,17 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
         legend->Values.assign(legendSource->ClassValues.rbegin(), legendSource->ClassValues.rend());
         legend->Rebuild();
         legendGroup = page.AddGroup(QStringLiteral("Legend"), std::move(legend), mapViewName, mapId, true);
+    }
+    if (!page.GetLayerTree()) {
+        std::vector<CBaseGroup*> topFirst;
+        for (CBaseGroup* g : {legendGroup, frontAxes}) {
+            if (g)
+                topFirst.push_back(g);
+        }
+        topFirst.insert(topFirst.end(), sectionGroups.rbegin(), sectionGroups.rend());
+        if (backAxes)
+            topFirst.push_back(backAxes);
+        P3dOrderWithoutTree(page, topFirst);
     }
     page.ArrangeChildViews(groupId);
     zr::model::StepGlobalProgress(100, 100);

@@ -3,11 +3,9 @@
 // 3-D point into the picture plane (with its depth towards the viewer), the
 // extent of all section geometry, the tick values of the axes, and the box
 // of axes drawn behind and in front of the sections.
-#include "section/pseudo3d/Pseudo3DGeometry.h"
 
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <vector>
 

@@ -308,7 +308,6 @@ double SectionIdwGridder::NodeValue(int j, int i)
 {
     NormaliseSearch();
     std::vector<HeapEntry> heap;
-    heap.reserve(std::size_t(MaxPoints));
     return ComputeNode(j, i, heap);
 }
 
@@ -371,8 +370,9 @@ bool SectionIdwGridder::Run(const SectionColumns& columns, const Pseudo3DProgres
         const std::size_t nodes = std::size_t(last - first) * std::size_t(cols);
         const std::size_t grain = std::max<std::size_t>(512, nodes / (threads * 8));
         zr::model::ForEachChunk(nodes, grain, 4096, [&](std::size_t, std::size_t begin, std::size_t end) {
+            // A node keeps at most all the points there are.
             std::vector<HeapEntry> heap;
-            heap.reserve(std::size_t(MaxPoints));
+            heap.reserve(std::min(std::size_t(MaxPoints), m_binPoints.size()));
             const std::size_t base = std::size_t(first) * std::size_t(cols);
             for (std::size_t k = begin; k < end; ++k) {
                 const int i = first + int(k / std::size_t(cols));
@@ -388,11 +388,11 @@ bool SectionIdwGridder::Run(const SectionColumns& columns, const Pseudo3DProgres
     return true;
 }
 
-QString SectionIdwGridder::Message(const QString& lineName) const
+QString SectionIdwGridder::MessageFor(Status status, const QString& lineName)
 {
     const bool en = zr::IsEnglish();
     const QString line = lineName.isEmpty() ? QStringLiteral("?") : lineName;
-    switch (m_status) {
+    switch (status) {
     case Status::Ok:
         return QString();
     case Status::NoLine:

@@ -135,7 +135,8 @@ public:
     Status LastStatus() const { return m_status; }
     // Words for the user (English or Chinese by the current language);
     // empty after success. Names `lineName` where the cause lies in the line.
-    QString Message(const QString& lineName = QString()) const;
+    QString Message(const QString& lineName = QString()) const { return MessageFor(m_status, lineName); }
+    static QString MessageFor(Status status, const QString& lineName = QString());
 
 private:
     struct BinPoint {

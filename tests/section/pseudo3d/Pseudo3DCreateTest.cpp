@@ -5,6 +5,7 @@
 #include "map/model/Feature.h"
 #include "map/model/Geometry.h"
 #include "map/model/MapProgress.h"
+#include "map/model/ZrLayerTree.h"
 #include "map/model/ZrSecBasemap.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/CSectionLegend.h"
@@ -43,6 +44,16 @@ void WriteP3dTemplate(const QString& path, int colours, const char* header = "Re
         f.write(QStringLiteral("%1 %2 %3\n").arg(i * 10).arg(255 - i * 10).arg(i).toLatin1());
 }
 
+SectionLabel P3dTestLabel(double x, double y, double z, const QString& text)
+{
+    SectionLabel label;
+    label.X = x;
+    label.Y = y;
+    label.Z = z;
+    label.Text = text;
+    return label;
+}
+
 // A built section of cells in the vertical plane y = y0, columns x0 ..
 // x0 + 10 columns, rows of depth -100 .. 0; values 1 .. columns * rows.
 std::unique_ptr<Pseudo3DBase> P3dCellSection(int kind, double y0, int columns, int rows, const QString& name,
@@ -67,7 +78,7 @@ std::unique_ptr<Pseudo3DBase> P3dCellSection(int kind, double y0, int columns, i
             s->Cells.push_back(cell);
         }
     }
-    s->Labels.push_back(SectionLabel{0.0, y0, 0.0, name});
+    s->Labels.push_back(P3dTestLabel(0.0, y0, 0.0, name));
     s->StartX = 0.0;
     s->StartY = y0;
     s->EndX = columns * 10.0;
@@ -89,7 +100,7 @@ std::unique_ptr<Pseudo3DBase> P3dCurveSection(double y0, const QString& name)
     c.Color = 0x0000FF;
     c.Points = {{0, y0, 5}, {20, y0, 8}, {40, y0, 6}};
     s->Curves.push_back(c);
-    s->Labels.push_back(SectionLabel{0.0, y0, 8.0, name});
+    s->Labels.push_back(P3dTestLabel(0.0, y0, 8.0, name));
     s->StartX = 0;
     s->StartY = y0;
     s->EndX = 40;
@@ -332,7 +343,7 @@ TEST_F(Pseudo3DCreateTest, RefusalsLeaveThePageAsItWas)
     };
     const Case cases[] = {
         {"empty.tbl", false, Pseudo3DCreateStatus::NoTemplate, "The color template has no colors!"},
-        {"odd.tbl", false, Pseudo3DCreateStatus::NoTemplate, "odd.tbl"},
+        {"odd.tbl", false, Pseudo3DCreateStatus::NoTemplate, "The color template has no colors!"},
         {"missing.tbl", false, Pseudo3DCreateStatus::NoTemplate, "missing.tbl"},
         {"four.tbl", true, Pseudo3DCreateStatus::NoGeometry, "No section could be built"},
     };
@@ -436,4 +447,33 @@ TEST_F(Pseudo3DCreateTest, SectionsOfTheSameLineNameKeepBothGroups)
     ASSERT_TRUE(r.Ok());
     EXPECT_NE(page.FindGroupInView(QStringLiteral("Pseudo3D_L10"), r.mapViewId), nullptr);
     EXPECT_NE(page.FindGroupInView(QStringLiteral("Pseudo3D_L10_1"), r.mapViewId), nullptr);
+}
+
+TEST_F(Pseudo3DCreateTest, NearerSectionsAreDrawnOverFartherOnesBetweenTheAxisGroups)
+{
+    // Seen from the south-west, the section of the smallest y is the nearest.
+    // A page shown in a window orders its groups by its layer tree, a page
+    // written by a tool by itself: both alike.
+    for (const bool withTree : {false, true}) {
+        SCOPED_TRACE(withTree);
+        zr::model::ZrMemoryLayerTree tree; // outlives the page
+        ZrSecBasemap shown;
+        shown.SetPageRect(D2DBox(0.0, 30.0, 0.0, 20.0));
+        if (withTree) {
+            shown.SetLayerTree(&tree);
+            shown.RebuildLayerTree(false);
+        }
+        const Pseudo3DCreateResult r = CreatePseudo3DMap(shown, sections, settings);
+        ASSERT_TRUE(r.Ok());
+        const auto order = [&](const char* name) {
+            CBaseGroup* g = shown.FindGroupInView(QString::fromUtf8(name), r.mapViewId);
+            return g ? g->drawOrder : -1;
+        };
+        // A smaller draw order is drawn later, over the others.
+        EXPECT_LT(order("Legend"), order("XYZ轴_前"));
+        EXPECT_LT(order("XYZ轴_前"), order("Pseudo3D_L10"));
+        EXPECT_LT(order("Pseudo3D_L10"), order("Pseudo3D_L20"));
+        EXPECT_LT(order("Pseudo3D_L20"), order("Pseudo3D_L30"));
+        EXPECT_LT(order("Pseudo3D_L30"), order("XYZ轴_后"));
+    }
 }

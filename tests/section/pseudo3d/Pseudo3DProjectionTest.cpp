@@ -116,7 +116,10 @@ TEST(Pseudo3DProjection, ExtentMergesEveryListAndGivesEachSectionItsCentre)
     cell.Corners = {Pseudo3DPoint{0, 0, -10}, Pseudo3DPoint{10, 0, -10}, Pseudo3DPoint{10, 0, 0},
                     Pseudo3DPoint{0, 0, 0}};
     a->Cells.push_back(cell);
-    a->DecorLabels.push_back(SectionLabel{20.0, 0.0, 5.0});
+    SectionLabel label;
+    label.X = 20.0;
+    label.Z = 5.0;
+    a->DecorLabels.push_back(label);
     auto b = std::make_unique<Pseudo3D_Line>();
     SectionCurve curve;
     curve.Points = {{-4, 30, 1}, {-2, 32, 2}};

@@ -247,6 +247,13 @@ TEST(SectionIdwGridder, ReadsTheLineWithTopographyAndCancels)
     EXPECT_DOUBLE_EQ(g.DistMax, 19.0);
     EXPECT_EQ(g.Nodes().size(), 190u);
 
+    // A typed point count far beyond the data reserves nothing for it.
+    g.MaxPoints = 2000000000;
+    ASSERT_TRUE(g.Run());
+    EXPECT_DOUBLE_EQ(g.Node(0, 9), 1.0);
+    EXPECT_DOUBLE_EQ(g.Node(9, 9), 2.0);
+    EXPECT_EQ(g.Node(4, 9), g.NullValue);
+
     int calls = 0;
     EXPECT_FALSE(g.Run([&](qint64, qint64) { return ++calls < 1; }));
     EXPECT_EQ(g.LastStatus(), SectionIdwGridder::Status::Cancelled);
