@@ -49,7 +49,10 @@ std::unique_ptr<zr::pseudo3d::Pseudo3DBase> PreviewGridSection(int index)
             cell.Value = 10.0 + 5.0 * std::sin(0.05 * c + 0.01 * index) + 3.0 * std::cos(0.07 * r);
             s->Cells.push_back(cell);
         }
-    s->Labels.push_back(SectionLabel{0.0, y, 0.0, QStringLiteral("L%1").arg(index)});
+    SectionLabel label;
+    label.Y = y;
+    label.Text = QStringLiteral("L%1").arg(index);
+    s->Labels.push_back(label);
     s->StartX = 0.0;
     s->StartY = y;
     s->EndX = 10.0 * kPreviewCells;

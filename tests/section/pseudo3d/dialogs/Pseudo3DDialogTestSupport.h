@@ -57,7 +57,10 @@ inline std::unique_ptr<zr::pseudo3d::Pseudo3DBase> BuiltCdiSection(double y0, in
             cell.Value = ++v;
             s->Cells.push_back(cell);
         }
-    s->Labels.push_back(SectionLabel{0.0, y0, 0.0, name});
+    SectionLabel label;
+    label.Y = y0;
+    label.Text = name;
+    s->Labels.push_back(label);
     s->StartX = 0.0;
     s->StartY = y0;
     s->EndX = columns * 10.0;
