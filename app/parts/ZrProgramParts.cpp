@@ -70,6 +70,7 @@
 #include "processing/launch/ProcessingLaunch.h"
 #include "processing/emwire/EMWireDialogs.h"
 #include "processing/survey/SurveyDesign.h"
+#include "section/pseudo3d/dialogs/Pseudo3DCommands.h"
 #include "section/frame/SectionContourCommands.h"
 #include "section/frame/SectionCdiCommands.h"
 #include "section/frame/SectionCurveCommands.h"
@@ -162,6 +163,7 @@ void InstallProgramParts()
     zr::InstallSectionGridTool();
     zr::InstallSectionContourTools();
     zr::InstallSectionImageTools();
+    zr::pseudo3d::InstallPseudo3DTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallSectionGridLoadTools(frame); });
     zr::InstallSectionCdiTools();
     zr::InstallSectionDecayTools();
