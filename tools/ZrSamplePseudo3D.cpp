@@ -13,6 +13,7 @@
 #include "section/pseudo3d/Pseudo3DColorClasses.h"
 #include "section/pseudo3d/Pseudo3DCreate.h"
 #include "section/pseudo3d/Pseudo3DParams.h"
+#include "section/pseudo3d/dialogs/Pseudo3DSettingsFile.h"
 #include "section/view/CSecDoc.h"
 
 #include <QFileInfo>
@@ -130,6 +131,24 @@ bool WriteSamplePseudo3D(const QString& folder, QString& error)
         return false;
     }
     page->GetHistory()->Clear();
+    // The dialog on this map opens with the four sections listed and the
+    // map's settings (the program's own colour template in place of the
+    // sample folder's).
+    pseudo3d::Pseudo3DGlobalTexts texts;
+    texts.MapName = QStringLiteral("Pseudo3D Map");
+    texts.XYLog = texts.ZLog = QStringLiteral("0");
+    texts.ColorMode = QString::number(settings.transformMethod);
+    texts.TblName = QStringLiteral("Default");
+    texts.DrawLegend = QString::number(settings.colorBarMethod);
+    texts.XScale = QString::number(settings.xScale);
+    texts.YScale = QString::number(settings.yScale);
+    texts.ZScale = QString::number(settings.zScale);
+    texts.DipAngle = QString::number(settings.inclination);
+    texts.DriftAngle = QString::number(settings.declination);
+    if (!pseudo3d::WritePseudo3DSettings(page->GetIniFilePath(), texts, sections)) {
+        error = QStringLiteral("Cannot write %1").arg(page->GetIniFilePath());
+        return false;
+    }
 
     // Saved fitted into the window the workstation opens on a small screen.
     if (model::MapDrawContext* dc = page->GetDrawContext()) {
