@@ -373,6 +373,21 @@ int C3DVectorBody::CreateBodies()
     return 1;
 }
 
+void C3DVectorBody::TakeBuilt(C3DVectorBody&& built)
+{
+    Interpolate = built.Interpolate;
+    Smoothing = built.Smoothing;
+    Extent = built.Extent;
+    Bodies = std::move(built.Bodies);
+    Outlines = std::move(built.Outlines);
+    Triangles = std::move(built.Triangles);
+    Quads = std::move(built.Quads);
+    Labels = std::move(built.Labels);
+    LabelTextures = std::move(built.LabelTextures);
+    m_labelAnchors = std::move(built.m_labelAnchors);
+    GeometryChanged();
+}
+
 bool C3DVectorBody::Build()
 {
     LabelTextures.clear();

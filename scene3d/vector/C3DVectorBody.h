@@ -70,6 +70,11 @@ public:
     // Builds extent, caps, side walls or outlines and labels from Bodies
     // and the flags, then Build; returns 1.
     int CreateBodies();
+    // Takes over what another layer of the kind was built from and into:
+    // flags, bodies, extent, geometry and labels. Name, visibility,
+    // opacity, vertical placement and the show-labels flag stay this
+    // layer's, so an edited layer changes only once its new build is done.
+    void TakeBuilt(C3DVectorBody&& built);
     // The pane's volume estimate: always kNoVolume.
     double EstimateVolume() const { return kNoVolume; }
 
