@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -44,25 +45,106 @@ void VbaExchangeSort(std::vector<T>& list, Less less)
                 std::swap(list[p], list[q]);
 }
 
+// The exchange procedure on the candidates' d with the comparisons that
+// swap nothing skipped: at each position the entry is swapped with the first
+// later one that is smaller, then with the first after that one which is
+// smaller than the entry swapped in, and so on, as the procedure does; a
+// tree of minima finds each of them. The same swaps, so the same order of
+// equal keys.
+void VbaExchangeSortByTree(std::vector<VbaCandidate>& cands)
+{
+    const std::size_t n = cands.size();
+    std::size_t leaves = 1;
+    while (leaves < n)
+        leaves <<= 1;
+    std::vector<double> tree(2 * leaves, std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < n; ++i)
+        tree[leaves + i] = cands[i].d;
+    for (std::size_t k = leaves - 1; k >= 1; --k)
+        tree[k] = std::min(tree[2 * k], tree[2 * k + 1]);
+    const auto update = [&](std::size_t i) {
+        std::size_t k = leaves + i;
+        tree[k] = cands[i].d;
+        for (k >>= 1; k >= 1; k >>= 1)
+            tree[k] = std::min(tree[2 * k], tree[2 * k + 1]);
+    };
+    // The first index at or after `from` whose d is below `bound`, else n.
+    const auto firstBelow = [&](std::size_t from, double bound) {
+        std::size_t node = 1, lo = 0, width = leaves;
+        // Walk down to the leaf `from`, remembering the right siblings on the
+        // way; then search the first sibling (in index order) that holds a
+        // smaller value.
+        std::size_t rights[64], rightsLo[64], rightsWidth[64];
+        int count = 0;
+        while (width > 1) {
+            width >>= 1;
+            if (from < lo + width) {
+                rights[count] = 2 * node + 1;
+                rightsLo[count] = lo + width;
+                rightsWidth[count] = width;
+                ++count;
+                node = 2 * node;
+            } else {
+                node = 2 * node + 1;
+                lo += width;
+            }
+        }
+        if (tree[node] < bound)
+            return lo;
+        // Right siblings nearest the leaf come first in index order.
+        for (int r = count - 1; r >= 0; --r) {
+            if (!(tree[rights[r]] < bound))
+                continue;
+            node = rights[r];
+            lo = rightsLo[r];
+            width = rightsWidth[r];
+            while (width > 1) {
+                width >>= 1;
+                if (tree[2 * node] < bound) {
+                    node = 2 * node;
+                } else {
+                    node = 2 * node + 1;
+                    lo += width;
+                }
+            }
+            return lo;
+        }
+        return n;
+    };
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+        std::size_t q = p + 1;
+        while (q < n) {
+            q = firstBelow(q, cands[p].d);
+            if (q >= n)
+                break;
+            std::swap(cands[p], cands[q]);
+            update(p);
+            update(q);
+            ++q;
+        }
+    }
+}
+
 // Orders the candidates by d as the exchange procedure does. Without two
 // equal keys its result is the unique ascending order, which std::sort
-// finds as well; with a tie the procedure itself decides.
-void VbaSortCandidates(std::vector<VbaCandidate>& cands)
+// finds as well; with a tie the procedure's own order of equal keys counts,
+// so the list is made again in its first order and sorted by the procedure.
+template <class Generate>
+void VbaSortCandidates(std::vector<VbaCandidate>& cands, Generate generate)
 {
     const auto byD = [](const VbaCandidate& l, const VbaCandidate& r) { return l.d < r.d; };
     if (cands.size() < kVbaSortFastMin) {
         VbaExchangeSort(cands, byD);
         return;
     }
-    std::vector<VbaCandidate> sorted = cands;
-    std::sort(sorted.begin(), sorted.end(), byD);
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i].d == sorted[i - 1].d) {
-            VbaExchangeSort(cands, byD);
+    std::sort(cands.begin(), cands.end(), byD);
+    for (std::size_t i = 1; i < cands.size(); ++i) {
+        if (cands[i].d == cands[i - 1].d) {
+            generate(cands);
+            VbaExchangeSortByTree(cands);
             return;
         }
     }
-    cands = std::move(sorted);
 }
 
 // Accepts the candidates in order when they cross no accepted pair and share
@@ -609,15 +691,20 @@ bool CVectorBodyAlg::PairByAzimuth(const std::vector<JoinVertex>& sa, const std:
         dirB[static_cast<std::size_t>(j)] = GetAzimuth(VbaUv(sb[static_cast<std::size_t>(j) - 1]),
                                                        VbaUv(sb[static_cast<std::size_t>(j)]));
     // Each (i, j) is visited once, so no candidate is listed twice.
-    std::vector<VbaCandidate> cands;
-    for (int i = 1; i <= na - 2; ++i) {
-        for (int j = 1; j <= nb - 2; ++j) {
-            const double d = std::fabs(dirA[static_cast<std::size_t>(i)] - dirB[static_cast<std::size_t>(j)]);
-            if (d <= 8.0)
-                cands.push_back({i, j, d});
+    const auto generate = [&](std::vector<VbaCandidate>& list) {
+        list.clear();
+        for (int i = 1; i <= na - 2; ++i) {
+            const double di = dirA[static_cast<std::size_t>(i)];
+            for (int j = 1; j <= nb - 2; ++j) {
+                const double d = std::fabs(di - dirB[static_cast<std::size_t>(j)]);
+                if (d <= 8.0)
+                    list.push_back({i, j, d});
+            }
         }
-    }
-    VbaSortCandidates(cands);
+    };
+    std::vector<VbaCandidate> cands;
+    generate(cands);
+    VbaSortCandidates(cands, generate);
     std::vector<VbaPair> pairs = VbaAcceptNonCrossing(cands);
     pairs.push_back({na, nb});
     // The accepted pairs are already in SA order; drop a pair that shares an
