@@ -21,6 +21,7 @@ constexpr double kVbaPi = 3.141592653589793;
 constexpr std::size_t kVbaSortFastMin = 16;       // candidates of a pairing
 constexpr std::size_t kVbaResampleFastMin = 16;   // parameters of a resampling
 constexpr std::size_t kVbaTriangulateGridMin = 32; // points of a polygon
+constexpr std::size_t kVbaBandPairsMin = 8192;    // interior index pairs of a pairing
 
 struct VbaCandidate {
     int a = 0, b = 0;
@@ -148,11 +149,11 @@ void VbaSortCandidates(std::vector<VbaCandidate>& cands, Generate generate)
 }
 
 // Accepts the candidates in order when they cross no accepted pair and share
-// no index with one. The accepted pairs form a chain increasing in both
-// indices, so it is enough to look at the neighbours by the SA index.
-std::vector<VbaPair> VbaAcceptNonCrossing(const std::vector<VbaCandidate>& cands)
+// no index with one. The accepted pairs (keyed by the SA index) form a chain
+// increasing in both indices, so it is enough to look at the neighbours by
+// the SA index.
+void VbaAcceptNonCrossing(std::map<int, int>& accepted, const std::vector<VbaCandidate>& cands)
 {
-    std::map<int, int> accepted{{0, 0}};
     for (const VbaCandidate& c : cands) {
         auto after = accepted.lower_bound(c.a);
         if (after != accepted.end() && (after->first == c.a || after->second <= c.b))
@@ -161,11 +162,84 @@ std::vector<VbaPair> VbaAcceptNonCrossing(const std::vector<VbaCandidate>& cands
             continue;
         accepted.emplace_hint(after, c.a, c.b);
     }
-    std::vector<VbaPair> pairs;
-    pairs.reserve(accepted.size() + 1);
-    for (const auto& [a, b] : accepted)
-        pairs.push_back({a, b});
-    return pairs;
+}
+
+// The acceptance over long chains without listing every candidate: bands of
+// d in ascending order, each holding only the candidates still acceptable
+// when it starts (a candidate refused once is refused for good, as the chain
+// only grows), so the SA index's open range of SB indices shrinks as pairs
+// are accepted. Equal d share a band; a tie within a band leaves the order
+// to the exchange procedure, so the answer is then false and `accepted` is
+// to be discarded.
+bool VbaAcceptByBands(const std::vector<double>& dirA, const std::vector<double>& dirB, int na, int nb,
+                      std::map<int, int>& accepted)
+{
+    constexpr int kBins = 4097; // d in [0, 8] by 1/512
+    const auto binOf = [](double d) { return static_cast<int>(d * 512.0); };
+    std::size_t bandSize = std::max<std::size_t>(256, 2 * (static_cast<std::size_t>(na) + nb));
+    std::vector<int> low(static_cast<std::size_t>(na), 0), high(static_cast<std::size_t>(na), 0);
+    std::vector<char> open(static_cast<std::size_t>(na), 0);
+    std::vector<std::size_t> hist(kBins);
+    std::vector<VbaCandidate> band;
+    int done = -1;
+    for (;;) {
+        // The SB indices each SA index may still pair with: strictly between
+        // the SB indices of its accepted neighbours.
+        auto nextIt = accepted.begin();
+        int prevB = 0;
+        for (int i = 1; i <= na - 2; ++i) {
+            while (nextIt != accepted.end() && nextIt->first < i) {
+                prevB = nextIt->second;
+                ++nextIt;
+            }
+            const std::size_t si = static_cast<std::size_t>(i);
+            open[si] = !(nextIt != accepted.end() && nextIt->first == i);
+            low[si] = prevB + 1;
+            high[si] = std::min(nextIt == accepted.end() ? nb - 1 : nextIt->second, nb - 1);
+        }
+        const auto scan = [&](auto&& visit) {
+            for (int i = 1; i <= na - 2; ++i) {
+                const std::size_t si = static_cast<std::size_t>(i);
+                if (!open[si])
+                    continue;
+                const double di = dirA[si];
+                for (int j = low[si]; j < high[si]; ++j) {
+                    const double d = std::fabs(di - dirB[static_cast<std::size_t>(j)]);
+                    if (d <= 8.0) {
+                        const int bin = binOf(d);
+                        if (bin > done)
+                            visit(i, j, d, bin);
+                    }
+                }
+            }
+        };
+        std::fill(hist.begin(), hist.end(), 0);
+        std::size_t total = 0;
+        scan([&](int, int, double, int bin) {
+            ++hist[static_cast<std::size_t>(bin)];
+            ++total;
+        });
+        if (total == 0)
+            return true;
+        int last = done;
+        std::size_t count = 0;
+        while (count < bandSize && last < kBins - 1)
+            count += hist[static_cast<std::size_t>(++last)];
+        band.clear();
+        band.reserve(count);
+        scan([&](int i, int j, double d, int bin) {
+            if (bin <= last)
+                band.push_back({i, j, d});
+        });
+        std::sort(band.begin(), band.end(), [](const VbaCandidate& l, const VbaCandidate& r) { return l.d < r.d; });
+        for (std::size_t k = 1; k < band.size(); ++k)
+            if (band[k].d == band[k - 1].d)
+                return false;
+        VbaAcceptNonCrossing(accepted, band);
+        done = last;
+        // Fewer rounds when the chain fills slowly.
+        bandSize *= 2;
+    }
 }
 
 std::vector<double> VbaChainLengths(const std::vector<JoinVertex>& chain)
@@ -702,10 +776,21 @@ bool CVectorBodyAlg::PairByAzimuth(const std::vector<JoinVertex>& sa, const std:
             }
         }
     };
-    std::vector<VbaCandidate> cands;
-    generate(cands);
-    VbaSortCandidates(cands, generate);
-    std::vector<VbaPair> pairs = VbaAcceptNonCrossing(cands);
+    std::map<int, int> accepted{{0, 0}};
+    bool listed = true;
+    if (static_cast<std::size_t>(na - 2) * static_cast<std::size_t>(nb - 2) >= kVbaBandPairsMin)
+        listed = !VbaAcceptByBands(dirA, dirB, na, nb, accepted);
+    if (listed) {
+        accepted = {{0, 0}};
+        std::vector<VbaCandidate> cands;
+        generate(cands);
+        VbaSortCandidates(cands, generate);
+        VbaAcceptNonCrossing(accepted, cands);
+    }
+    std::vector<VbaPair> pairs;
+    pairs.reserve(accepted.size() + 1);
+    for (const auto& [a, b] : accepted)
+        pairs.push_back({a, b});
     pairs.push_back({na, nb});
     // The accepted pairs are already in SA order; drop a pair that shares an
     // index with the next one.

@@ -309,6 +309,30 @@ TEST(VectorBodyAlgJoin, FastPairingMatchesTheStepByStepForm)
     EXPECT_GT(withTies, 300);
 }
 
+TEST(VectorBodyAlgJoin, FastPairingOfLongChainsMatchesTheStepByStepForm)
+{
+    // Chains long enough for the acceptance by bands of d: closed outlines
+    // (directions all round) and open arcs, a third of them on the grid.
+    const CVectorBodyAlg alg;
+    std::mt19937_64 rng(77);
+    std::uniform_int_distribution<int> size(95, 180);
+    for (int trial = 0; trial < 150; ++trial) {
+        const bool grid = trial % 3 == 0;
+        const bool open = trial % 2 == 1;
+        const std::vector<JoinVertex> sa = VbjRandomChain(rng, size(rng), grid, open);
+        const std::vector<JoinVertex> sb = VbjRandomChain(rng, size(rng), grid, open);
+        std::vector<JoinVertex> fa, fb, la, lb;
+        ASSERT_TRUE(alg.PairByAzimuth(sa, sb, fa, fb));
+        ASSERT_TRUE(vbliteral::LiteralPairByAzimuth(sa, sb, la, lb));
+        ASSERT_EQ(fa.size(), la.size()) << trial;
+        ASSERT_EQ(fb.size(), lb.size()) << trial;
+        for (std::size_t i = 0; i < fa.size(); ++i) {
+            ASSERT_TRUE(VbjSame(fa[i], la[i])) << trial << " " << i;
+            ASSERT_TRUE(VbjSame(fb[i], lb[i])) << trial << " " << i;
+        }
+    }
+}
+
 TEST(VectorBodyAlgJoin, FastEarClippingMatchesTheStepByStepForm)
 {
     // 1,000 random outlines: star-shaped with noise, some snapped to a
