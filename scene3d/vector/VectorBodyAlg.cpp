@@ -486,11 +486,15 @@ bool CVectorBodyAlg::Triangulate(const std::vector<VectorPoint2D>& polygon, std:
                   iw = order[static_cast<std::size_t>(w)];
         const double d = std::max(std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}),
                                   std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}));
-        // A point outside the triangle's box by a thousand-millionth of the
-        // triangle's size fails the test despite rounding unless the
-        // triangle is a sliver; slivers look at every active point.
-        if (grid.Usable() && cross >= 1e-6 * d * grid.Extent())
-            return grid.AnyInside(a, b, c, 1e-7 * d, active, iu, iv, iw, inside);
+        // The edge tests of a point in the polygon's box err by less than
+        // 8.1 u d E (u the unit roundoff, d the triangle's size, E the box's),
+        // and a point outside the triangle's box by `pad` has an edge value
+        // below -cross pad / (2 (d + pad)). With k a hundred times that
+        // error, a point beyond the pad below fails the test as the full
+        // scan would find; only needle-thin triangles look at every point.
+        const double k = 100.0 * 1.1102230246251565e-16 * d * grid.Extent();
+        if (grid.Usable() && cross > 4.0 * k)
+            return grid.AnyInside(a, b, c, 2.0 * k * d / (0.5 * cross - k), active, iu, iv, iw, inside);
         for (int p = next[static_cast<std::size_t>(w)]; p != u; p = next[static_cast<std::size_t>(p)])
             if (inside(polygon[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])]))
                 return true;

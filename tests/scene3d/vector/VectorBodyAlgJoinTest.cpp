@@ -111,7 +111,7 @@ TEST(VectorBodyAlgJoin, ResampleTheWorkedExample)
     EXPECT_FALSE(alg.ResampleBetweenAnchors({VbjOnX(0)}, cb, outA, outB));
 }
 
-TEST(VectorBodyAlgJoin, ResampleAChainWhoseePointsCoincide)
+TEST(VectorBodyAlgJoin, ResampleAChainWhosePointsCoincide)
 {
     // A zero-length chain has no parameters: its samples sit on its point at
     // the other chain's parameters, and no value is undefined.
@@ -366,4 +366,37 @@ TEST(VectorBodyAlgJoin, FastEarClippingMatchesTheStepByStepForm)
         failures += !okFast;
     }
     EXPECT_GT(failures, 0); // the snapped outlines include ones it gives up on
+}
+
+TEST(VectorBodyAlgJoin, FastEarClippingMatchesOnLongOutlines)
+{
+    // Outlines of a few thousand points at map coordinates: spikes that
+    // alternate in and out, a wavy rim, a noisy star, and a tiny one it
+    // gives up on (its corners fall under the convexity tolerance).
+    const CVectorBodyAlg alg;
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int shape = 0; shape < 4; ++shape) {
+        const int n = shape == 3 ? 3000 : 1500;
+        std::vector<VectorPoint2D> poly;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            double r = 200;
+            if (shape == 0)
+                r = i % 2 ? 60 : 200;
+            else if (shape == 1)
+                r = 200 + 100 * std::sin(a * 40);
+            else if (shape == 2)
+                r = 200 * (1 + 0.3 * (unit(rng) - 0.5));
+            else
+                r = i % 2 ? 0.3e-3 : 1e-3;
+            poly.push_back({512345 + r * std::cos(a), -250 + r * std::sin(a)});
+        }
+        std::vector<std::int32_t> fast, literal;
+        const bool okFast = alg.Triangulate(poly, fast);
+        const bool okLiteral = vbliteral::LiteralTriangulate(poly, literal);
+        EXPECT_EQ(okFast, okLiteral) << shape;
+        EXPECT_EQ(fast, literal) << shape;
+        EXPECT_EQ(okFast, shape < 3) << shape;
+    }
 }
