@@ -294,6 +294,70 @@ void VbaSampleChain(const std::vector<JoinVertex>& chain, const std::vector<doub
     }
 }
 
+// The first entry at or after a position whose azimuth is within 5 degrees
+// (|a - b| < 5, as computed) of a given one. Short lists are scanned; long
+// ones keep the least and greatest azimuth of every node of a tree, so that
+// runs holding no such azimuth are passed over. The values within 5 of a
+// form one range around a, so a node whose range lies on one side of a can
+// hold one only if its value nearest a is within.
+class VbaAzimuthTree {
+public:
+    explicit VbaAzimuthTree(const std::vector<JoinVertex>& list) : m_list(list)
+    {
+        if (list.size() < 64)
+            return;
+        m_leaves = 1;
+        while (m_leaves < list.size())
+            m_leaves <<= 1;
+        m_min.assign(2 * m_leaves, std::numeric_limits<double>::infinity());
+        m_max.assign(2 * m_leaves, -std::numeric_limits<double>::infinity());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_min[m_leaves + i] = m_max[m_leaves + i] = list[i].azimuth;
+        for (std::size_t k = m_leaves - 1; k >= 1; --k) {
+            m_min[k] = std::min(m_min[2 * k], m_min[2 * k + 1]);
+            m_max[k] = std::max(m_max[2 * k], m_max[2 * k + 1]);
+        }
+    }
+
+    std::size_t FirstWithin(std::size_t from, double a) const
+    {
+        if (m_leaves == 0) {
+            for (std::size_t j = from; j < m_list.size(); ++j)
+                if (Within(a, m_list[j].azimuth))
+                    return j;
+            return m_list.size();
+        }
+        return Find(1, 0, m_leaves, from, a);
+    }
+
+private:
+    static bool Within(double a, double b) { return std::fabs(a - b) < 5.0; }
+
+    bool MayHold(std::size_t node, double a) const
+    {
+        if (m_max[node] < a)
+            return Within(a, m_max[node]);
+        if (m_min[node] > a)
+            return Within(a, m_min[node]);
+        return true; // straddles a, or a value is not a number: look inside
+    }
+
+    std::size_t Find(std::size_t node, std::size_t lo, std::size_t hi, std::size_t from, double a) const
+    {
+        if (hi <= from || lo >= m_list.size() || !MayHold(node, a))
+            return m_list.size();
+        if (hi - lo == 1)
+            return Within(a, m_list[lo].azimuth) ? lo : m_list.size();
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::size_t left = Find(2 * node, lo, mid, from, a);
+        return left < m_list.size() ? left : Find(2 * node + 1, mid, hi, from, a);
+    }
+
+    const std::vector<JoinVertex>& m_list;
+    std::size_t m_leaves = 0;
+    std::vector<double> m_min, m_max;
+};
+
 // ---- the ear clipping of long polygons ----------------------------------
 
 // The active points of a polygon in a uniform grid, so that the ear test
@@ -655,6 +719,8 @@ void CVectorBodyAlg::NormalizeToUnitBox(std::vector<VectorPoint2D>& points) cons
 
 VectorPoint2D CVectorBodyAlg::Centroid(const std::vector<VectorPoint2D>& points) const
 {
+    if (points.empty())
+        return {}; // no mean; the origin rather than a value that is not a number
     double sx = 0.0, sy = 0.0;
     for (const VectorPoint2D& p : points) {
         sx += p.x;
@@ -869,14 +935,13 @@ bool CVectorBodyAlg::JoinPolygons(const std::vector<D3Point>& a, const std::vect
     rotateNorth(lb);
 
     std::vector<VbaPair> anchors;
+    const VbaAzimuthTree tree(lb);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < la.size(); ++i) {
-        for (std::size_t j = start; j < lb.size(); ++j) {
-            if (std::fabs(la[i].azimuth - lb[j].azimuth) < 5.0) {
-                anchors.push_back({static_cast<int>(i), static_cast<int>(j)});
-                start = j + 1;
-                break;
-            }
+    for (std::size_t i = 0; i < la.size() && start < lb.size(); ++i) {
+        const std::size_t j = tree.FirstWithin(start, la[i].azimuth);
+        if (j < lb.size()) {
+            anchors.push_back({static_cast<int>(i), static_cast<int>(j)});
+            start = j + 1;
         }
     }
     if (anchors.empty()) {

@@ -333,6 +333,52 @@ TEST(VectorBodyAlgJoin, FastPairingOfLongChainsMatchesTheStepByStepForm)
     }
 }
 
+TEST(VectorBodyAlgJoin, JoinedPolygonsMatchTheStepByStepForm)
+{
+    // 1,000 random section pairs: stars and outlines with inlets (whose
+    // azimuths from the centroid turn back), both orientations, some long
+    // enough for the anchor search's tree; a fifth snapped to a grid.
+    const CVectorBodyAlg alg;
+    std::mt19937_64 rng(31337);
+    std::uniform_int_distribution<int> size(3, 60);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto outline = [&](int n, double y0, bool inlets, bool grid) {
+        std::vector<D3Point> pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * (i + 0.3 * (unit(rng) - 0.5)) / n;
+            double r = 100 * (1 + 0.2 * (unit(rng) - 0.5));
+            if (inlets)
+                r *= 1 + 0.6 * std::sin(3 * a);
+            double x = 512000 + r * std::cos(a) + (inlets ? 60 * std::sin(a * 2) : 0);
+            double z = -300 + r * std::sin(a);
+            if (grid) {
+                x = std::round(x / 10) * 10;
+                z = std::round(z / 10) * 10;
+            }
+            pts.push_back({x, y0, z});
+        }
+        if (unit(rng) < 0.5)
+            std::reverse(pts.begin(), pts.end());
+        return pts;
+    };
+    for (int trial = 0; trial < 1000; ++trial) {
+        const int na = trial % 10 == 0 ? 150 : size(rng), nb = trial % 10 == 0 ? 180 : size(rng);
+        const bool grid = trial % 5 == 2;
+        const std::vector<D3Point> a = outline(na, 4123000, trial % 3 == 0, grid);
+        const std::vector<D3Point> b = outline(nb, 4123025, trial % 4 == 0, grid);
+        std::vector<D3Point> fa, fb, la, lb;
+        ASSERT_TRUE(alg.JoinPolygons(a, b, fa, fb));
+        ASSERT_TRUE(vbliteral::LiteralJoinPolygons(a, b, la, lb));
+        ASSERT_EQ(fa.size(), la.size()) << trial;
+        ASSERT_EQ(fb.size(), lb.size()) << trial;
+        ASSERT_EQ(fa.size(), fb.size()) << trial;
+        for (std::size_t i = 0; i < fa.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&fa[i], &la[i], sizeof fa[i]), 0) << trial << " " << i;
+            ASSERT_EQ(std::memcmp(&fb[i], &lb[i], sizeof fb[i]), 0) << trial << " " << i;
+        }
+    }
+}
+
 TEST(VectorBodyAlgJoin, FastEarClippingMatchesTheStepByStepForm)
 {
     // 1,000 random outlines: star-shaped with noise, some snapped to a
