@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ constexpr double kVbaPi = 3.141592653589793;
 constexpr std::size_t kVbaSortFastMin = 16;       // candidates of a pairing
 constexpr std::size_t kVbaResampleFastMin = 16;   // parameters of a resampling
 constexpr std::size_t kVbaTriangulateGridMin = 32; // points of a polygon
+constexpr std::size_t kVbaBandPairsMin = 8192;    // interior index pairs of a pairing
 
 struct VbaCandidate {
     int a = 0, b = 0;
@@ -44,33 +46,114 @@ void VbaExchangeSort(std::vector<T>& list, Less less)
                 std::swap(list[p], list[q]);
 }
 
+// The exchange procedure on the candidates' d with the comparisons that
+// swap nothing skipped: at each position the entry is swapped with the first
+// later one that is smaller, then with the first after that one which is
+// smaller than the entry swapped in, and so on, as the procedure does; a
+// tree of minima finds each of them. The same swaps, so the same order of
+// equal keys.
+void VbaExchangeSortByTree(std::vector<VbaCandidate>& cands)
+{
+    const std::size_t n = cands.size();
+    std::size_t leaves = 1;
+    while (leaves < n)
+        leaves <<= 1;
+    std::vector<double> tree(2 * leaves, std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < n; ++i)
+        tree[leaves + i] = cands[i].d;
+    for (std::size_t k = leaves - 1; k >= 1; --k)
+        tree[k] = std::min(tree[2 * k], tree[2 * k + 1]);
+    const auto update = [&](std::size_t i) {
+        std::size_t k = leaves + i;
+        tree[k] = cands[i].d;
+        for (k >>= 1; k >= 1; k >>= 1)
+            tree[k] = std::min(tree[2 * k], tree[2 * k + 1]);
+    };
+    // The first index at or after `from` whose d is below `bound`, else n.
+    const auto firstBelow = [&](std::size_t from, double bound) {
+        std::size_t node = 1, lo = 0, width = leaves;
+        // Walk down to the leaf `from`, remembering the right siblings on the
+        // way; then search the first sibling (in index order) that holds a
+        // smaller value.
+        std::size_t rights[64], rightsLo[64], rightsWidth[64];
+        int count = 0;
+        while (width > 1) {
+            width >>= 1;
+            if (from < lo + width) {
+                rights[count] = 2 * node + 1;
+                rightsLo[count] = lo + width;
+                rightsWidth[count] = width;
+                ++count;
+                node = 2 * node;
+            } else {
+                node = 2 * node + 1;
+                lo += width;
+            }
+        }
+        if (tree[node] < bound)
+            return lo;
+        // Right siblings nearest the leaf come first in index order.
+        for (int r = count - 1; r >= 0; --r) {
+            if (!(tree[rights[r]] < bound))
+                continue;
+            node = rights[r];
+            lo = rightsLo[r];
+            width = rightsWidth[r];
+            while (width > 1) {
+                width >>= 1;
+                if (tree[2 * node] < bound) {
+                    node = 2 * node;
+                } else {
+                    node = 2 * node + 1;
+                    lo += width;
+                }
+            }
+            return lo;
+        }
+        return n;
+    };
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+        std::size_t q = p + 1;
+        while (q < n) {
+            q = firstBelow(q, cands[p].d);
+            if (q >= n)
+                break;
+            std::swap(cands[p], cands[q]);
+            update(p);
+            update(q);
+            ++q;
+        }
+    }
+}
+
 // Orders the candidates by d as the exchange procedure does. Without two
 // equal keys its result is the unique ascending order, which std::sort
-// finds as well; with a tie the procedure itself decides.
-void VbaSortCandidates(std::vector<VbaCandidate>& cands)
+// finds as well; with a tie the procedure's own order of equal keys counts,
+// so the list is made again in its first order and sorted by the procedure.
+template <class Generate>
+void VbaSortCandidates(std::vector<VbaCandidate>& cands, Generate generate)
 {
     const auto byD = [](const VbaCandidate& l, const VbaCandidate& r) { return l.d < r.d; };
     if (cands.size() < kVbaSortFastMin) {
         VbaExchangeSort(cands, byD);
         return;
     }
-    std::vector<VbaCandidate> sorted = cands;
-    std::sort(sorted.begin(), sorted.end(), byD);
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i].d == sorted[i - 1].d) {
-            VbaExchangeSort(cands, byD);
+    std::sort(cands.begin(), cands.end(), byD);
+    for (std::size_t i = 1; i < cands.size(); ++i) {
+        if (cands[i].d == cands[i - 1].d) {
+            generate(cands);
+            VbaExchangeSortByTree(cands);
             return;
         }
     }
-    cands = std::move(sorted);
 }
 
 // Accepts the candidates in order when they cross no accepted pair and share
-// no index with one. The accepted pairs form a chain increasing in both
-// indices, so it is enough to look at the neighbours by the SA index.
-std::vector<VbaPair> VbaAcceptNonCrossing(const std::vector<VbaCandidate>& cands)
+// no index with one. The accepted pairs (keyed by the SA index) form a chain
+// increasing in both indices, so it is enough to look at the neighbours by
+// the SA index.
+void VbaAcceptNonCrossing(std::map<int, int>& accepted, const std::vector<VbaCandidate>& cands)
 {
-    std::map<int, int> accepted{{0, 0}};
     for (const VbaCandidate& c : cands) {
         auto after = accepted.lower_bound(c.a);
         if (after != accepted.end() && (after->first == c.a || after->second <= c.b))
@@ -79,11 +162,84 @@ std::vector<VbaPair> VbaAcceptNonCrossing(const std::vector<VbaCandidate>& cands
             continue;
         accepted.emplace_hint(after, c.a, c.b);
     }
-    std::vector<VbaPair> pairs;
-    pairs.reserve(accepted.size() + 1);
-    for (const auto& [a, b] : accepted)
-        pairs.push_back({a, b});
-    return pairs;
+}
+
+// The acceptance over long chains without listing every candidate: bands of
+// d in ascending order, each holding only the candidates still acceptable
+// when it starts (a candidate refused once is refused for good, as the chain
+// only grows), so the SA index's open range of SB indices shrinks as pairs
+// are accepted. Equal d share a band; a tie within a band leaves the order
+// to the exchange procedure, so the answer is then false and `accepted` is
+// to be discarded.
+bool VbaAcceptByBands(const std::vector<double>& dirA, const std::vector<double>& dirB, int na, int nb,
+                      std::map<int, int>& accepted)
+{
+    constexpr int kBins = 4097; // d in [0, 8] by 1/512
+    const auto binOf = [](double d) { return static_cast<int>(d * 512.0); };
+    std::size_t bandSize = std::max<std::size_t>(256, 2 * (static_cast<std::size_t>(na) + nb));
+    std::vector<int> low(static_cast<std::size_t>(na), 0), high(static_cast<std::size_t>(na), 0);
+    std::vector<char> open(static_cast<std::size_t>(na), 0);
+    std::vector<std::size_t> hist(kBins);
+    std::vector<VbaCandidate> band;
+    int done = -1;
+    for (;;) {
+        // The SB indices each SA index may still pair with: strictly between
+        // the SB indices of its accepted neighbours.
+        auto nextIt = accepted.begin();
+        int prevB = 0;
+        for (int i = 1; i <= na - 2; ++i) {
+            while (nextIt != accepted.end() && nextIt->first < i) {
+                prevB = nextIt->second;
+                ++nextIt;
+            }
+            const std::size_t si = static_cast<std::size_t>(i);
+            open[si] = !(nextIt != accepted.end() && nextIt->first == i);
+            low[si] = prevB + 1;
+            high[si] = std::min(nextIt == accepted.end() ? nb - 1 : nextIt->second, nb - 1);
+        }
+        const auto scan = [&](auto&& visit) {
+            for (int i = 1; i <= na - 2; ++i) {
+                const std::size_t si = static_cast<std::size_t>(i);
+                if (!open[si])
+                    continue;
+                const double di = dirA[si];
+                for (int j = low[si]; j < high[si]; ++j) {
+                    const double d = std::fabs(di - dirB[static_cast<std::size_t>(j)]);
+                    if (d <= 8.0) {
+                        const int bin = binOf(d);
+                        if (bin > done)
+                            visit(i, j, d, bin);
+                    }
+                }
+            }
+        };
+        std::fill(hist.begin(), hist.end(), 0);
+        std::size_t total = 0;
+        scan([&](int, int, double, int bin) {
+            ++hist[static_cast<std::size_t>(bin)];
+            ++total;
+        });
+        if (total == 0)
+            return true;
+        int last = done;
+        std::size_t count = 0;
+        while (count < bandSize && last < kBins - 1)
+            count += hist[static_cast<std::size_t>(++last)];
+        band.clear();
+        band.reserve(count);
+        scan([&](int i, int j, double d, int bin) {
+            if (bin <= last)
+                band.push_back({i, j, d});
+        });
+        std::sort(band.begin(), band.end(), [](const VbaCandidate& l, const VbaCandidate& r) { return l.d < r.d; });
+        for (std::size_t k = 1; k < band.size(); ++k)
+            if (band[k].d == band[k - 1].d)
+                return false;
+        VbaAcceptNonCrossing(accepted, band);
+        done = last;
+        // Fewer rounds when the chain fills slowly.
+        bandSize *= 2;
+    }
 }
 
 std::vector<double> VbaChainLengths(const std::vector<JoinVertex>& chain)
@@ -137,6 +293,70 @@ void VbaSampleChain(const std::vector<JoinVertex>& chain, const std::vector<doub
             out[k] = VbaLerp(chain[i - 1], chain[i], params[k], t0, t1);
     }
 }
+
+// The first entry at or after a position whose azimuth is within 5 degrees
+// (|a - b| < 5, as computed) of a given one. Short lists are scanned; long
+// ones keep the least and greatest azimuth of every node of a tree, so that
+// runs holding no such azimuth are passed over. The values within 5 of a
+// form one range around a, so a node whose range lies on one side of a can
+// hold one only if its value nearest a is within.
+class VbaAzimuthTree {
+public:
+    explicit VbaAzimuthTree(const std::vector<JoinVertex>& list) : m_list(list)
+    {
+        if (list.size() < 64)
+            return;
+        m_leaves = 1;
+        while (m_leaves < list.size())
+            m_leaves <<= 1;
+        m_min.assign(2 * m_leaves, std::numeric_limits<double>::infinity());
+        m_max.assign(2 * m_leaves, -std::numeric_limits<double>::infinity());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_min[m_leaves + i] = m_max[m_leaves + i] = list[i].azimuth;
+        for (std::size_t k = m_leaves - 1; k >= 1; --k) {
+            m_min[k] = std::min(m_min[2 * k], m_min[2 * k + 1]);
+            m_max[k] = std::max(m_max[2 * k], m_max[2 * k + 1]);
+        }
+    }
+
+    std::size_t FirstWithin(std::size_t from, double a) const
+    {
+        if (m_leaves == 0) {
+            for (std::size_t j = from; j < m_list.size(); ++j)
+                if (Within(a, m_list[j].azimuth))
+                    return j;
+            return m_list.size();
+        }
+        return Find(1, 0, m_leaves, from, a);
+    }
+
+private:
+    static bool Within(double a, double b) { return std::fabs(a - b) < 5.0; }
+
+    bool MayHold(std::size_t node, double a) const
+    {
+        if (m_max[node] < a)
+            return Within(a, m_max[node]);
+        if (m_min[node] > a)
+            return Within(a, m_min[node]);
+        return true; // straddles a, or a value is not a number: look inside
+    }
+
+    std::size_t Find(std::size_t node, std::size_t lo, std::size_t hi, std::size_t from, double a) const
+    {
+        if (hi <= from || lo >= m_list.size() || !MayHold(node, a))
+            return m_list.size();
+        if (hi - lo == 1)
+            return Within(a, m_list[lo].azimuth) ? lo : m_list.size();
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::size_t left = Find(2 * node, lo, mid, from, a);
+        return left < m_list.size() ? left : Find(2 * node + 1, mid, hi, from, a);
+    }
+
+    const std::vector<JoinVertex>& m_list;
+    std::size_t m_leaves = 0;
+    std::vector<double> m_min, m_max;
+};
 
 // ---- the ear clipping of long polygons ----------------------------------
 
@@ -330,11 +550,15 @@ bool CVectorBodyAlg::Triangulate(const std::vector<VectorPoint2D>& polygon, std:
                   iw = order[static_cast<std::size_t>(w)];
         const double d = std::max(std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}),
                                   std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}));
-        // A point outside the triangle's box by a thousand-millionth of the
-        // triangle's size fails the test despite rounding unless the
-        // triangle is a sliver; slivers look at every active point.
-        if (grid.Usable() && cross >= 1e-6 * d * grid.Extent())
-            return grid.AnyInside(a, b, c, 1e-7 * d, active, iu, iv, iw, inside);
+        // The edge tests of a point in the polygon's box err by less than
+        // 8.1 u d E (u the unit roundoff, d the triangle's size, E the box's),
+        // and a point outside the triangle's box by `pad` has an edge value
+        // below -cross pad / (2 (d + pad)). With k a hundred times that
+        // error, a point beyond the pad below fails the test as the full
+        // scan would find; only needle-thin triangles look at every point.
+        const double k = 100.0 * 1.1102230246251565e-16 * d * grid.Extent();
+        if (grid.Usable() && cross > 4.0 * k)
+            return grid.AnyInside(a, b, c, 2.0 * k * d / (0.5 * cross - k), active, iu, iv, iw, inside);
         for (int p = next[static_cast<std::size_t>(w)]; p != u; p = next[static_cast<std::size_t>(p)])
             if (inside(polygon[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])]))
                 return true;
@@ -495,6 +719,8 @@ void CVectorBodyAlg::NormalizeToUnitBox(std::vector<VectorPoint2D>& points) cons
 
 VectorPoint2D CVectorBodyAlg::Centroid(const std::vector<VectorPoint2D>& points) const
 {
+    if (points.empty())
+        return {}; // no mean; the origin rather than a value that is not a number
     double sx = 0.0, sy = 0.0;
     for (const VectorPoint2D& p : points) {
         sx += p.x;
@@ -609,16 +835,32 @@ bool CVectorBodyAlg::PairByAzimuth(const std::vector<JoinVertex>& sa, const std:
         dirB[static_cast<std::size_t>(j)] = GetAzimuth(VbaUv(sb[static_cast<std::size_t>(j) - 1]),
                                                        VbaUv(sb[static_cast<std::size_t>(j)]));
     // Each (i, j) is visited once, so no candidate is listed twice.
-    std::vector<VbaCandidate> cands;
-    for (int i = 1; i <= na - 2; ++i) {
-        for (int j = 1; j <= nb - 2; ++j) {
-            const double d = std::fabs(dirA[static_cast<std::size_t>(i)] - dirB[static_cast<std::size_t>(j)]);
-            if (d <= 8.0)
-                cands.push_back({i, j, d});
+    const auto generate = [&](std::vector<VbaCandidate>& list) {
+        list.clear();
+        for (int i = 1; i <= na - 2; ++i) {
+            const double di = dirA[static_cast<std::size_t>(i)];
+            for (int j = 1; j <= nb - 2; ++j) {
+                const double d = std::fabs(di - dirB[static_cast<std::size_t>(j)]);
+                if (d <= 8.0)
+                    list.push_back({i, j, d});
+            }
         }
+    };
+    std::map<int, int> accepted{{0, 0}};
+    bool listed = true;
+    if (static_cast<std::size_t>(na - 2) * static_cast<std::size_t>(nb - 2) >= kVbaBandPairsMin)
+        listed = !VbaAcceptByBands(dirA, dirB, na, nb, accepted);
+    if (listed) {
+        accepted = {{0, 0}};
+        std::vector<VbaCandidate> cands;
+        generate(cands);
+        VbaSortCandidates(cands, generate);
+        VbaAcceptNonCrossing(accepted, cands);
     }
-    VbaSortCandidates(cands);
-    std::vector<VbaPair> pairs = VbaAcceptNonCrossing(cands);
+    std::vector<VbaPair> pairs;
+    pairs.reserve(accepted.size() + 1);
+    for (const auto& [a, b] : accepted)
+        pairs.push_back({a, b});
     pairs.push_back({na, nb});
     // The accepted pairs are already in SA order; drop a pair that shares an
     // index with the next one.
@@ -693,14 +935,13 @@ bool CVectorBodyAlg::JoinPolygons(const std::vector<D3Point>& a, const std::vect
     rotateNorth(lb);
 
     std::vector<VbaPair> anchors;
+    const VbaAzimuthTree tree(lb);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < la.size(); ++i) {
-        for (std::size_t j = start; j < lb.size(); ++j) {
-            if (std::fabs(la[i].azimuth - lb[j].azimuth) < 5.0) {
-                anchors.push_back({static_cast<int>(i), static_cast<int>(j)});
-                start = j + 1;
-                break;
-            }
+    for (std::size_t i = 0; i < la.size() && start < lb.size(); ++i) {
+        const std::size_t j = tree.FirstWithin(start, la[i].azimuth);
+        if (j < lb.size()) {
+            anchors.push_back({static_cast<int>(i), static_cast<int>(j)});
+            start = j + 1;
         }
     }
     if (anchors.empty()) {

@@ -88,7 +88,7 @@ public:
                            double& x, double& y) const;
     // Maps each axis onto [0, 1] over the list's extent; a flat axis to 0.
     void NormalizeToUnitBox(std::vector<VectorPoint2D>& points) const;
-    // Mean of the points; the list must not be empty.
+    // Mean of the points; (0, 0) for an empty list.
     VectorPoint2D Centroid(const std::vector<VectorPoint2D>& points) const;
     // (p - q) x (r - q), divided by its length when that exceeds 1e-4.
     D3Point CornerNormal(const D3Point& p, const D3Point& q, const D3Point& r) const;

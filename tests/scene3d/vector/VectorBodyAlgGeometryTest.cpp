@@ -202,6 +202,9 @@ TEST(VectorBodyAlgGeometry, AreaBoxCentroidAndCornerNormal)
     const VectorPoint2D c = alg.Centroid({{0, 0}, {3, 0}, {0, 6}});
     EXPECT_EQ(c.x, 1.0);
     EXPECT_EQ(c.y, 2.0);
+    const VectorPoint2D none = alg.Centroid({});
+    EXPECT_EQ(none.x, 0.0);
+    EXPECT_EQ(none.y, 0.0);
 
     // Counter-clockwise in the x-y plane, called as (next, corner, previous).
     const D3Point n = alg.CornerNormal({0, 2, 0}, {0, 0, 0}, {3, 0, 0});

@@ -111,7 +111,7 @@ TEST(VectorBodyAlgJoin, ResampleTheWorkedExample)
     EXPECT_FALSE(alg.ResampleBetweenAnchors({VbjOnX(0)}, cb, outA, outB));
 }
 
-TEST(VectorBodyAlgJoin, ResampleAChainWhoseePointsCoincide)
+TEST(VectorBodyAlgJoin, ResampleAChainWhosePointsCoincide)
 {
     // A zero-length chain has no parameters: its samples sit on its point at
     // the other chain's parameters, and no value is undefined.
@@ -309,6 +309,76 @@ TEST(VectorBodyAlgJoin, FastPairingMatchesTheStepByStepForm)
     EXPECT_GT(withTies, 300);
 }
 
+TEST(VectorBodyAlgJoin, FastPairingOfLongChainsMatchesTheStepByStepForm)
+{
+    // Chains long enough for the acceptance by bands of d: closed outlines
+    // (directions all round) and open arcs, a third of them on the grid.
+    const CVectorBodyAlg alg;
+    std::mt19937_64 rng(77);
+    std::uniform_int_distribution<int> size(95, 180);
+    for (int trial = 0; trial < 150; ++trial) {
+        const bool grid = trial % 3 == 0;
+        const bool open = trial % 2 == 1;
+        const std::vector<JoinVertex> sa = VbjRandomChain(rng, size(rng), grid, open);
+        const std::vector<JoinVertex> sb = VbjRandomChain(rng, size(rng), grid, open);
+        std::vector<JoinVertex> fa, fb, la, lb;
+        ASSERT_TRUE(alg.PairByAzimuth(sa, sb, fa, fb));
+        ASSERT_TRUE(vbliteral::LiteralPairByAzimuth(sa, sb, la, lb));
+        ASSERT_EQ(fa.size(), la.size()) << trial;
+        ASSERT_EQ(fb.size(), lb.size()) << trial;
+        for (std::size_t i = 0; i < fa.size(); ++i) {
+            ASSERT_TRUE(VbjSame(fa[i], la[i])) << trial << " " << i;
+            ASSERT_TRUE(VbjSame(fb[i], lb[i])) << trial << " " << i;
+        }
+    }
+}
+
+TEST(VectorBodyAlgJoin, JoinedPolygonsMatchTheStepByStepForm)
+{
+    // 1,000 random section pairs: stars and outlines with inlets (whose
+    // azimuths from the centroid turn back), both orientations, some long
+    // enough for the anchor search's tree; a fifth snapped to a grid.
+    const CVectorBodyAlg alg;
+    std::mt19937_64 rng(31337);
+    std::uniform_int_distribution<int> size(3, 60);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto outline = [&](int n, double y0, bool inlets, bool grid) {
+        std::vector<D3Point> pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * (i + 0.3 * (unit(rng) - 0.5)) / n;
+            double r = 100 * (1 + 0.2 * (unit(rng) - 0.5));
+            if (inlets)
+                r *= 1 + 0.6 * std::sin(3 * a);
+            double x = 512000 + r * std::cos(a) + (inlets ? 60 * std::sin(a * 2) : 0);
+            double z = -300 + r * std::sin(a);
+            if (grid) {
+                x = std::round(x / 10) * 10;
+                z = std::round(z / 10) * 10;
+            }
+            pts.push_back({x, y0, z});
+        }
+        if (unit(rng) < 0.5)
+            std::reverse(pts.begin(), pts.end());
+        return pts;
+    };
+    for (int trial = 0; trial < 1000; ++trial) {
+        const int na = trial % 10 == 0 ? 150 : size(rng), nb = trial % 10 == 0 ? 180 : size(rng);
+        const bool grid = trial % 5 == 2;
+        const std::vector<D3Point> a = outline(na, 4123000, trial % 3 == 0, grid);
+        const std::vector<D3Point> b = outline(nb, 4123025, trial % 4 == 0, grid);
+        std::vector<D3Point> fa, fb, la, lb;
+        ASSERT_TRUE(alg.JoinPolygons(a, b, fa, fb));
+        ASSERT_TRUE(vbliteral::LiteralJoinPolygons(a, b, la, lb));
+        ASSERT_EQ(fa.size(), la.size()) << trial;
+        ASSERT_EQ(fb.size(), lb.size()) << trial;
+        ASSERT_EQ(fa.size(), fb.size()) << trial;
+        for (std::size_t i = 0; i < fa.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&fa[i], &la[i], sizeof fa[i]), 0) << trial << " " << i;
+            ASSERT_EQ(std::memcmp(&fb[i], &lb[i], sizeof fb[i]), 0) << trial << " " << i;
+        }
+    }
+}
+
 TEST(VectorBodyAlgJoin, FastEarClippingMatchesTheStepByStepForm)
 {
     // 1,000 random outlines: star-shaped with noise, some snapped to a
@@ -342,4 +412,37 @@ TEST(VectorBodyAlgJoin, FastEarClippingMatchesTheStepByStepForm)
         failures += !okFast;
     }
     EXPECT_GT(failures, 0); // the snapped outlines include ones it gives up on
+}
+
+TEST(VectorBodyAlgJoin, FastEarClippingMatchesOnLongOutlines)
+{
+    // Outlines of a few thousand points at map coordinates: spikes that
+    // alternate in and out, a wavy rim, a noisy star, and a tiny one it
+    // gives up on (its corners fall under the convexity tolerance).
+    const CVectorBodyAlg alg;
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int shape = 0; shape < 4; ++shape) {
+        const int n = shape == 3 ? 3000 : 1500;
+        std::vector<VectorPoint2D> poly;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            double r = 200;
+            if (shape == 0)
+                r = i % 2 ? 60 : 200;
+            else if (shape == 1)
+                r = 200 + 100 * std::sin(a * 40);
+            else if (shape == 2)
+                r = 200 * (1 + 0.3 * (unit(rng) - 0.5));
+            else
+                r = i % 2 ? 0.3e-3 : 1e-3;
+            poly.push_back({512345 + r * std::cos(a), -250 + r * std::sin(a)});
+        }
+        std::vector<std::int32_t> fast, literal;
+        const bool okFast = alg.Triangulate(poly, fast);
+        const bool okLiteral = vbliteral::LiteralTriangulate(poly, literal);
+        EXPECT_EQ(okFast, okLiteral) << shape;
+        EXPECT_EQ(fast, literal) << shape;
+        EXPECT_EQ(okFast, shape < 3) << shape;
+    }
 }

@@ -2,6 +2,7 @@
 // The step-by-step forms of the pairing, the resampling and the ear
 // clipping, written as plainly as their definitions read: the reference the
 // library's faster forms must match entry for entry.
+#include "scene3d/core/Scene3DTypes.h"
 #include "scene3d/vector/VectorBodyAlg.h"
 
 #include <cmath>
@@ -140,6 +141,81 @@ inline bool LiteralPairByAzimuth(const std::vector<JoinVertex>& sa, const std::v
     }
     pa.push_back(sa.back());
     pb.push_back(sb.back());
+    return true;
+}
+
+inline bool LiteralJoinPolygons(const std::vector<zr::scene3d::D3Point>& a, const std::vector<zr::scene3d::D3Point>& b,
+                                std::vector<zr::scene3d::D3Point>& pa, std::vector<zr::scene3d::D3Point>& pb)
+{
+    const CVectorBodyAlg alg;
+    std::vector<VectorPoint2D> fa, fb;
+    alg.ProjectToDominantPlane(a, fa);
+    alg.ProjectToDominantPlane(b, fb);
+    if (fa.empty() || fb.empty())
+        return true;
+    const bool ascA = alg.PolygonArea(fa) < 0, ascB = alg.PolygonArea(fb) < 0;
+    alg.NormalizeToUnitBox(fa);
+    alg.NormalizeToUnitBox(fb);
+    const VectorPoint2D ca = alg.Centroid(fa), cb = alg.Centroid(fb);
+    const auto build = [&](const std::vector<zr::scene3d::D3Point>& s, const std::vector<VectorPoint2D>& f,
+                           VectorPoint2D c, bool asc) {
+        std::vector<JoinVertex> l;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const std::size_t i = asc ? k : s.size() - 1 - k;
+            l.push_back({s[i].x, s[i].y, s[i].z, f[i].x, f[i].y, alg.GetAzimuth(c, f[i])});
+        }
+        return l;
+    };
+    std::vector<JoinVertex> la = build(a, fa, ca, ascA), lb = build(b, fb, cb, ascB);
+    for (double t : {0.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0})
+        alg.InsertRayPoint(ca, t, la);
+    for (double t : {0.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0})
+        alg.InsertRayPoint(cb, t, lb);
+    for (std::vector<JoinVertex>* l : {&la, &lb}) {
+        std::size_t best = 0;
+        for (std::size_t i = 0; i < l->size(); ++i)
+            if (std::fabs((*l)[i].azimuth) <= std::fabs((*l)[best].azimuth))
+                best = i;
+        std::vector<JoinVertex> r(l->begin() + best, l->end());
+        r.insert(r.end(), l->begin(), l->begin() + best);
+        *l = r;
+    }
+    std::vector<LitPair> anchors;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < la.size(); ++i) {
+        for (std::size_t j = start; j < lb.size(); ++j) {
+            if (std::fabs(la[i].azimuth - lb[j].azimuth) < 5) {
+                anchors.push_back({static_cast<int>(i), static_cast<int>(j)});
+                start = j + 1;
+                break;
+            }
+        }
+    }
+    if (anchors.empty())
+        anchors = {{0, 0}, {static_cast<int>(la.size()) - 1, static_cast<int>(lb.size()) - 1}};
+    const auto chain = [](const std::vector<JoinVertex>& l, int from, int to) {
+        std::vector<JoinVertex> c;
+        if (from < to) {
+            for (int i = from; i <= to; ++i)
+                c.push_back(l[i]);
+        } else {
+            for (int i = from; i < static_cast<int>(l.size()); ++i)
+                c.push_back(l[i]);
+            for (int i = 0; i <= to; ++i)
+                c.push_back(l[i]);
+        }
+        return c;
+    };
+    for (std::size_t k = 0; k < anchors.size(); ++k) {
+        const LitPair h = anchors[k], n = anchors[(k + 1) % anchors.size()];
+        std::vector<JoinVertex> oa, ob;
+        if (!LiteralPairByAzimuth(chain(la, h.a, n.a), chain(lb, h.b, n.b), oa, ob))
+            continue;
+        for (std::size_t i = 0; i + 1 < oa.size(); ++i) {
+            pa.push_back({oa[i].x, oa[i].y, oa[i].z});
+            pb.push_back({ob[i].x, ob[i].y, ob[i].z});
+        }
+    }
     return true;
 }
 
