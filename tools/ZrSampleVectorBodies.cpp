@@ -73,24 +73,24 @@ bool AddSampleVectorBodies(const QString& folder, const scene3d::C3DSurface& ter
     // Six sections across the middle of the survey, north to south.
     std::vector<SectionExportItem> polygons, polylines;
     for (int k = 0; k < kSampleVectorSections; ++k) {
-        const double y = box.minY + height * (0.3 + 0.08 * k);
+        const double y = box.minY + height * (0.2 + 0.12 * k);
         const double t = double(k) / (kSampleVectorSections - 1);
         // The main ore body swells in the middle sections and plunges east.
         polygons.push_back(SampleOutlineItem(
             QStringLiteral("OB%1").arg(k + 1), QStringLiteral("Ore Body"), 0x2060E0, k,
-            SampleLens(box.minX + width * (0.45 + 0.06 * t), y, ground - 140.0 - 30.0 * t,
-                       width * (0.06 + 0.05 * std::sin(kSampleVectorPi * t)), 45.0 + 20.0 * std::sin(kSampleVectorPi * t),
+            SampleLens(box.minX + width * (0.72 + 0.04 * t), y, ground - 180.0 - 30.0 * t,
+                       width * (0.025 + 0.015 * std::sin(kSampleVectorPi * t)), 70.0 + 35.0 * std::sin(kSampleVectorPi * t),
                        24)));
         // A thinner vein beside it.
         polygons.push_back(SampleOutlineItem(QStringLiteral("V%1").arg(k + 1), QStringLiteral("Vein"), 0x30B030, k,
-                                             SampleLens(box.minX + width * (0.66 - 0.03 * t), y,
-                                                        ground - 90.0 + 15.0 * t, width * 0.035, 18.0, 16)));
+                                             SampleLens(box.minX + width * (0.84 - 0.02 * t), y,
+                                                        ground - 110.0 + 15.0 * t, width * 0.012, 45.0, 16)));
         // The fault: a line dipping west from near the surface, shifting
         // east from section to section.
         std::vector<SectionOutlineVertex> trace;
         for (int i = 0; i <= 8; ++i) {
             const double depth = 30.0 * i;
-            trace.push_back({box.minX + width * (0.58 + 0.04 * t) - 0.6 * depth, y, ground - 10.0 - depth});
+            trace.push_back({box.minX + width * (0.79 + 0.02 * t) - 0.6 * depth, y, ground - 10.0 - depth});
         }
         polylines.push_back(SampleOutlineItem(QStringLiteral("F%1").arg(k + 1), QStringLiteral("Fault"), 0x0000C0, k,
                                               std::move(trace)));

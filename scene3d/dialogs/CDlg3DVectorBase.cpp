@@ -103,9 +103,11 @@ CDlg3DVectorBase::CDlg3DVectorBase(const Vector3DDialogKind& kind, QWidget* pare
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setShowGrid(true);
+    m_list->setWordWrap(false);
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     zr::scene3d::SetTableColumnWidths(*m_list, {80, 120, 120});
     m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->setMinimumHeight(180);
+    m_list->setMinimumSize(460, 240);
     SetControlId(m_list, kind.listId);
 
     m_up = new QPushButton(QStringLiteral("↑"), this);
@@ -127,7 +129,7 @@ CDlg3DVectorBase::CDlg3DVectorBase(const Vector3DDialogKind& kind, QWidget* pare
 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
-    frame->setMinimumSize(320, 300);
+    frame->setMinimumSize(420, 360);
     SetControlId(frame, kPreviewArea);
     m_preview = new zr::scene3d::CChart3DPreview(this);
     m_preview->PlaceOn(frame);

@@ -519,8 +519,14 @@ void C3DVectorBody::DrawVector(const D3Point& origin, bool surface)
         CompileList(surface);
     if (m_list)
         glCallList(m_list);
-    if (!Labels.empty())
+    if (!Labels.empty()) {
+        // Textures made while no context was current have no GL name yet:
+        // made now, in the drawing context (the text cache keeps them).
+        if (std::any_of(LabelTextures.begin(), LabelTextures.end(),
+                        [](const C3DTextTexture& t) { return t.texture == 0 && !t.text.isEmpty(); }))
+            Build();
         DrawLabels();
+    }
     glPopMatrix();
 }
 
