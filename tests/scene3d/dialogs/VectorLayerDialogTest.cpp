@@ -6,6 +6,7 @@
 #include "scene3d/dialogs/CDlg3DVectorPlane.h"
 
 #include "TestSupport.h"
+#include "platform/ui/ZrColorButton.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "scene3d/core/Zr3DBase.h"
 #include "scene3d/layers/C3DSurface.h"
@@ -14,6 +15,7 @@
 #include "tests/scene3d/dialogs/Dialog3DTestSupport.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QIODevice>

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
