@@ -119,7 +119,7 @@ void VbaExchangeSortByTree(std::vector<VbaCandidate>& cands)
             if (q >= n)
                 break;
             std::swap(cands[p], cands[q]);
-            update(p);
+            // Only later positions are ever searched, so p's leaf may stay.
             update(q);
             ++q;
         }
