@@ -46,84 +46,161 @@ void VbaExchangeSort(std::vector<T>& list, Less less)
                 std::swap(list[p], list[q]);
 }
 
-// The exchange procedure on the candidates' d with the comparisons that
-// swap nothing skipped: at each position the entry is swapped with the first
-// later one that is smaller, then with the first after that one which is
-// smaller than the entry swapped in, and so on, as the procedure does; a
-// tree of minima finds each of them. The same swaps, so the same order of
-// equal keys.
-void VbaExchangeSortByTree(std::vector<VbaCandidate>& cands)
-{
-    const std::size_t n = cands.size();
-    std::size_t leaves = 1;
-    while (leaves < n)
-        leaves <<= 1;
-    std::vector<double> tree(2 * leaves, std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < n; ++i)
-        tree[leaves + i] = cands[i].d;
-    for (std::size_t k = leaves - 1; k >= 1; --k)
-        tree[k] = std::min(tree[2 * k], tree[2 * k + 1]);
-    const auto update = [&](std::size_t i) {
-        std::size_t k = leaves + i;
-        tree[k] = cands[i].d;
-        for (k >>= 1; k >= 1; k >>= 1)
-            tree[k] = std::min(tree[2 * k], tree[2 * k + 1]);
-    };
-    // The first index at or after `from` whose d is below `bound`, else n.
-    const auto firstBelow = [&](std::size_t from, double bound) {
-        std::size_t node = 1, lo = 0, width = leaves;
-        // Walk down to the leaf `from`, remembering the right siblings on the
-        // way; then search the first sibling (in index order) that holds a
-        // smaller value.
-        std::size_t rights[64], rightsLo[64], rightsWidth[64];
-        int count = 0;
-        while (width > 1) {
-            width >>= 1;
-            if (from < lo + width) {
-                rights[count] = 2 * node + 1;
-                rightsLo[count] = lo + width;
-                rightsWidth[count] = width;
-                ++count;
-                node = 2 * node;
-            } else {
-                node = 2 * node + 1;
-                lo += width;
+// A sequence that takes elements at its back and turns by k (its first k
+// elements moved to the back, in order) in logarithmic time: a tree keyed
+// by position with random priorities.
+class VbaTurningQueue {
+public:
+    void Clear()
+    {
+        m_left.clear();
+        m_right.clear();
+        m_size.clear();
+        m_prio.clear();
+        m_value.clear();
+        m_root = -1;
+    }
+    void Append(std::uint32_t value)
+    {
+        const int node = static_cast<int>(m_value.size());
+        m_left.push_back(-1);
+        m_right.push_back(-1);
+        m_size.push_back(1);
+        m_seed = m_seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        m_prio.push_back(static_cast<std::uint32_t>(m_seed >> 33));
+        m_value.push_back(value);
+        m_root = Merge(m_root, node);
+    }
+    void Turn(std::uint64_t k)
+    {
+        const std::uint64_t n = static_cast<std::uint64_t>(Size(m_root));
+        if (n < 2 || k % n == 0)
+            return;
+        int a = -1, b = -1;
+        Split(m_root, static_cast<int>(k % n), a, b);
+        m_root = Merge(b, a);
+    }
+    void Collect(std::vector<std::uint32_t>& out) const
+    {
+        out.clear();
+        std::vector<int> stack;
+        int t = m_root;
+        while (t >= 0 || !stack.empty()) {
+            while (t >= 0) {
+                stack.push_back(t);
+                t = m_left[static_cast<std::size_t>(t)];
             }
-        }
-        if (tree[node] < bound)
-            return lo;
-        // Right siblings nearest the leaf come first in index order.
-        for (int r = count - 1; r >= 0; --r) {
-            if (!(tree[rights[r]] < bound))
-                continue;
-            node = rights[r];
-            lo = rightsLo[r];
-            width = rightsWidth[r];
-            while (width > 1) {
-                width >>= 1;
-                if (tree[2 * node] < bound) {
-                    node = 2 * node;
-                } else {
-                    node = 2 * node + 1;
-                    lo += width;
-                }
-            }
-            return lo;
-        }
-        return n;
-    };
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-        std::size_t q = p + 1;
-        while (q < n) {
-            q = firstBelow(q, cands[p].d);
-            if (q >= n)
-                break;
-            std::swap(cands[p], cands[q]);
-            update(p);
-            update(q);
-            ++q;
+            t = stack.back();
+            stack.pop_back();
+            out.push_back(m_value[static_cast<std::size_t>(t)]);
+            t = m_right[static_cast<std::size_t>(t)];
         }
     }
+
+private:
+    int Size(int t) const { return t < 0 ? 0 : m_size[static_cast<std::size_t>(t)]; }
+    void Pull(int t)
+    {
+        const std::size_t i = static_cast<std::size_t>(t);
+        m_size[i] = 1 + Size(m_left[i]) + Size(m_right[i]);
+    }
+    int Merge(int a, int b)
+    {
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        if (m_prio[static_cast<std::size_t>(a)] > m_prio[static_cast<std::size_t>(b)]) {
+            m_right[static_cast<std::size_t>(a)] = Merge(m_right[static_cast<std::size_t>(a)], b);
+            Pull(a);
+            return a;
+        }
+        m_left[static_cast<std::size_t>(b)] = Merge(a, m_left[static_cast<std::size_t>(b)]);
+        Pull(b);
+        return b;
+    }
+    // a: the first k elements of t, b: the rest.
+    void Split(int t, int k, int& a, int& b)
+    {
+        if (t < 0) {
+            a = b = -1;
+            return;
+        }
+        const std::size_t i = static_cast<std::size_t>(t);
+        if (Size(m_left[i]) < k) {
+            int rest = -1;
+            Split(m_right[i], k - Size(m_left[i]) - 1, rest, b);
+            m_right[i] = rest;
+            a = t;
+            Pull(t);
+        } else {
+            int head = -1;
+            Split(m_left[i], k, a, head);
+            m_left[i] = head;
+            b = t;
+            Pull(t);
+        }
+    }
+
+    std::vector<int> m_left, m_right, m_size;
+    std::vector<std::uint32_t> m_prio, m_value;
+    std::uint64_t m_seed = 0x2545F4914F6CDD1DULL;
+    int m_root = -1;
+};
+
+// The exchange procedure's result without its quadratic run of swaps. The
+// keys end ascending; what counts is the order of equal keys. For one key
+// v, only the entries with keys up to v take part, and among them those
+// below v act alike: a pass that starts on a v entry carries it to the
+// first smaller entry after the unbroken run of v entries it starts, and no
+// other pass moves a v entry. Taken in list order, the v entries thus form a
+// queue that turns by one for every smaller entry met after the first v
+// entry and takes each later v entry at its back; the queue at the end is
+// their order.
+void VbaExchangeSortByGroups(std::vector<VbaCandidate>& cands)
+{
+    const std::size_t n = cands.size();
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+        return cands[l].d < cands[r].d || (cands[l].d == cands[r].d && l < r);
+    });
+    // Entries with smaller keys, counted by position.
+    std::vector<std::uint32_t> fenwick(n + 1, 0);
+    const auto add = [&](std::size_t pos) {
+        for (std::size_t i = pos + 1; i <= n; i += i & (~i + 1))
+            ++fenwick[i];
+    };
+    const auto before = [&](std::size_t end) {
+        std::uint64_t count = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1))
+            count += fenwick[i];
+        return count;
+    };
+    VbaTurningQueue queue;
+    std::vector<std::uint32_t> group;
+    std::vector<VbaCandidate> sorted;
+    sorted.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && cands[order[j]].d == cands[order[i]].d)
+            ++j;
+        queue.Clear();
+        queue.Append(order[i]);
+        for (std::size_t t = i; t + 1 < j; ++t) {
+            queue.Turn(before(order[t + 1]) - before(order[t] + 1));
+            queue.Append(order[t + 1]);
+        }
+        queue.Turn(before(n) - before(order[j - 1] + 1));
+        queue.Collect(group);
+        for (std::uint32_t k : group)
+            sorted.push_back(cands[k]);
+        for (std::size_t t = i; t < j; ++t)
+            add(order[t]);
+        i = j;
+    }
+    cands = std::move(sorted);
 }
 
 // Orders the candidates by d as the exchange procedure does. Without two
@@ -142,7 +219,7 @@ void VbaSortCandidates(std::vector<VbaCandidate>& cands, Generate generate)
     for (std::size_t i = 1; i < cands.size(); ++i) {
         if (cands[i].d == cands[i - 1].d) {
             generate(cands);
-            VbaExchangeSortByTree(cands);
+            VbaExchangeSortByGroups(cands);
             return;
         }
     }

@@ -83,6 +83,15 @@ std::vector<JoinVertex> VbjRandomChain(std::mt19937_64& rng, int n, bool grid, b
     return chain;
 }
 
+// The same line on the next section: equal (u, v), other 3-D points.
+std::vector<JoinVertex> VbjCopied(const std::vector<JoinVertex>& chain)
+{
+    std::vector<JoinVertex> copy = chain;
+    for (JoinVertex& j : copy)
+        j.y += 25;
+    return copy;
+}
+
 } // namespace
 
 TEST(VectorBodyAlgJoin, ResampleTheWorkedExample)
@@ -292,7 +301,9 @@ TEST(VectorBodyAlgJoin, FastPairingMatchesTheStepByStepForm)
         const bool grid = trial % 3 == 0;
         const bool open = trial % 2 == 0;
         const std::vector<JoinVertex> sa = VbjRandomChain(rng, size(rng), grid, open);
-        const std::vector<JoinVertex> sb = VbjRandomChain(rng, size(rng), grid, open);
+        std::vector<JoinVertex> sb = VbjRandomChain(rng, size(rng), grid, open);
+        if (trial % 7 == 3)
+            sb = VbjCopied(sa); // every direction ties with its copy
         std::vector<JoinVertex> fa, fb, la, lb;
         const bool fast = alg.PairByAzimuth(sa, sb, fa, fb);
         const bool literal = vbliteral::LiteralPairByAzimuth(sa, sb, la, lb);
@@ -320,7 +331,9 @@ TEST(VectorBodyAlgJoin, FastPairingOfLongChainsMatchesTheStepByStepForm)
         const bool grid = trial % 3 == 0;
         const bool open = trial % 2 == 1;
         const std::vector<JoinVertex> sa = VbjRandomChain(rng, size(rng), grid, open);
-        const std::vector<JoinVertex> sb = VbjRandomChain(rng, size(rng), grid, open);
+        std::vector<JoinVertex> sb = VbjRandomChain(rng, size(rng), grid, open);
+        if (trial % 10 == 4)
+            sb = VbjCopied(sa);
         std::vector<JoinVertex> fa, fb, la, lb;
         ASSERT_TRUE(alg.PairByAzimuth(sa, sb, fa, fb));
         ASSERT_TRUE(vbliteral::LiteralPairByAzimuth(sa, sb, la, lb));
