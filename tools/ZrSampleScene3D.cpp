@@ -25,6 +25,7 @@
 #include "tools/ZrSampleScene3DDrillholes.h"
 #include "tools/ZrSampleOverlay3D.h"
 #include "tools/ZrSampleSymbols3D.h"
+#include "tools/ZrSampleVectorBodies.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -280,6 +281,9 @@ bool WriteSampleScene3D(const QString& folder, QString& error)
         return false;
     // The geological map draped over the terrain through its control points.
     if (!AddSampleGeologyMap(folder, terrain, scene, error))
+        return false;
+    // Ore bodies and a fault joined from outlines digitised on sections.
+    if (!AddSampleVectorBodies(folder, terrain, scene, error))
         return false;
     // What lies under the ground shows through a half-transparent terrain,
     // draped map and horizons.

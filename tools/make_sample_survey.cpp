@@ -19,6 +19,8 @@
 // the areas of a follow-up survey (SurveyAreas.ply) with their line layout
 // remembered on the survey database, a terrain model of the survey area
 // (SampleDEM.grd) as a relief coloured by the field in a 3-D map (Sample.zr3d),
+// ore bodies and a fault digitised on six sections (SampleBodies.sply,
+// SampleFault.sline) and joined in that map,
 // the Euler solutions of the field grid (MagSurvey_Euler.zdb), the MT
 // soundings as the EDI import writes them (MTSurvey.zdb: one line of
 // stations with resistivity and phase arrays by frequency), a section map

@@ -62,6 +62,7 @@
 #include "scene3d/dialogs/LinePath3DCommands.h"
 #include "scene3d/dialogs/SurveyImage3DCommands.h"
 #include "scene3d/dialogs/SymbolPlot3DCommands.h"
+#include "scene3d/dialogs/Vector3DCommands.h"
 #include "scene3d/frame/C3DDoc.h"
 #include "scene3d/frame/Zr3DWindows.h"
 #include "geomodel/GeoModelWindows.h"
@@ -132,6 +133,7 @@ void InstallProgramParts()
     // The drill-hole layer kinds and commands, likewise.
     zr::scene3d::drillholes::InstallDrillHole3DTools();
     zr::scene3d::InstallSymbolPlot3DTools();
+    zr::scene3d::InstallVector3DTools();
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::scene3d::Install3DWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::geomodel::InstallGeoModelWindows(frame); });
     CZoralApp::AddFrameInstaller([](CMainFrame& frame) { zr::InstallLayerPane(frame); });

@@ -7,6 +7,7 @@
 #include "scene3d/layers/C3DStrataSurface.h"
 #include "scene3d/layers/C3DSurface.h"
 #include "scene3d/layers/C3DSymbolPlots.h"
+#include "scene3d/vector/C3DVectorBody.h"
 #include "scene3d/voxel/layers/C3DVoxel.h"
 
 namespace zr::scene3d {
@@ -21,6 +22,7 @@ void RegisterBuiltin3DLayers()
     RegisterStrataSurfaceLayer();
     RegisterLoadImageLayer();
     voxel::RegisterVoxel3DLayers();
+    RegisterVector3DLayers();
 }
 
 } // namespace zr::scene3d

@@ -268,16 +268,26 @@ Fields SplitFields(Span line)
 
 class OutlineParser {
 public:
-    OutlineParser(const char* data, qsizetype size) : m_p(data), m_end(data + size) {}
+    OutlineParser(const char* data, qsizetype size, qsizetype recordPiece)
+        : m_begin(data), m_p(data), m_end(data + size), m_piece(recordPiece)
+    {
+    }
 
     // The next line that is neither blank nor a comment, trimmed; false at
-    // the end of the text. A line is read whole whatever its length.
+    // the end of the text. With a piece length, a longer line is read as
+    // several records of that many characters each (the line break, LF or
+    // CR LF, not counted); otherwise a line is read whole.
     bool NextRecordLine(Span& line)
     {
         while (m_p < m_end) {
             const char* eol = static_cast<const char*>(std::memchr(m_p, '\n', std::size_t(m_end - m_p)));
+            const char* contentEnd = eol ? eol : m_end;
+            if (eol && contentEnd > m_p && contentEnd[-1] == '\r')
+                --contentEnd;
             const char* next = eol ? eol + 1 : m_end;
-            const Span t = Trimmed(Span{m_p, eol ? eol : m_end});
+            if (m_piece > 0 && contentEnd - m_p > m_piece)
+                contentEnd = next = m_p + m_piece;
+            const Span t = Trimmed(Span{m_p, contentEnd});
             m_p = next;
             if (!t.empty() && *t.begin != '/') {
                 line = t;
@@ -285,6 +295,13 @@ public:
             }
         }
         return false;
+    }
+
+    // The line (from 1) of the reading position.
+    int LineNumber() const
+    {
+        const auto breaks = std::count(m_begin, m_p, '\n');
+        return int(std::min<std::ptrdiff_t>(breaks, INT_MAX - 1)) + 1;
     }
 
     // One vertex of `numbers` numbers as "%lf,%lf,..." reads them: blanks
@@ -305,6 +322,10 @@ public:
         v.X = n[numbers - 3];
         v.Y = n[numbers - 2];
         v.Value = n[numbers - 1];
+        // The line end and the blanks after a vertex go with it, so that a
+        // record after the vertices starts at its first character.
+        while (m_p < m_end && IsBlank(*m_p))
+            ++m_p;
         return true;
     }
 
@@ -330,14 +351,16 @@ private:
         return true;
     }
 
+    const char* m_begin;
     const char* m_p;
     const char* m_end;
+    qsizetype m_piece;
 };
 
 bool SameVertex(const SectionOutlineVertex& a, const SectionOutlineVertex& b)
 {
-    return std::fabs(a.X - b.X) <= kSameVertex && std::fabs(a.Y - b.Y) <= kSameVertex &&
-           std::fabs(a.Value - b.Value) <= kSameVertex;
+    return std::fabs(a.X - b.X) < kSameVertex && std::fabs(a.Y - b.Y) < kSameVertex &&
+           std::fabs(a.Value - b.Value) < kSameVertex;
 }
 
 bool TagMatches(Span field, const char* tag)
@@ -355,18 +378,20 @@ bool TagMatches(Span field, const char* tag)
     return true;
 }
 
-QString DamagedMessage(const QString& item, long long got, int expected)
+QString DamagedMessage(const QString& item, long long got, int expected, int line)
 {
     return zr::IsEnglish()
-               ? QStringLiteral("The file is damaged: item \"%1\" announces %2 vertices, but vertex %3 is missing "
-                                "or not numbers.")
+               ? QStringLiteral("The file is damaged at line %4: item \"%1\" announces %2 vertices, but vertex %3 "
+                                "is missing or not numbers.")
                      .arg(item)
                      .arg(expected)
                      .arg(got + 1)
-               : QStringLiteral("文件已损坏：项“%1”声明有 %2 个顶点，但第 %3 个顶点缺失或不是数值。")
+                     .arg(line)
+               : QStringLiteral("文件在第 %4 行已损坏：项“%1”声明有 %2 个顶点，但第 %3 个顶点缺失或不是数值。")
                      .arg(item)
                      .arg(expected)
-                     .arg(got + 1);
+                     .arg(got + 1)
+                     .arg(line);
 }
 
 } // namespace
@@ -443,12 +468,13 @@ bool WriteSectionOutlineFile(const QString& path, SectionOutlineKind kind, const
     return true;
 }
 
-SectionOutlineReadResult ReadSectionOutlineBytes(const char* data, qsizetype size, SectionOutlineKind kind)
+SectionOutlineReadResult ReadSectionOutlineBytes(const char* data, qsizetype size, SectionOutlineKind kind,
+                                                 qsizetype recordPiece)
 {
     SectionOutlineReadResult result;
     if (!data || size <= 0)
         return result;
-    OutlineParser parser(data, size);
+    OutlineParser parser(data, size, recordPiece);
     Span line;
     if (!parser.NextRecordLine(line))
         return result;
@@ -485,16 +511,21 @@ SectionOutlineReadResult ReadSectionOutlineBytes(const char* data, qsizetype siz
         SectionOutlineSection section;
         if (n > 0)
             section.Vertices.reserve(std::size_t(std::min<qsizetype>(n, parser.Left() / minVertexBytes + 1)));
+        // A vertex goes when it equals the vertex read just before it (not
+        // the one kept before it): a run of near vertices keeps its first.
+        SectionOutlineVertex previous;
         for (int k = 0; k < n; ++k) {
             SectionOutlineVertex v;
             if (!parser.Vertex(numbers, v)) {
                 result.Status = SectionOutlineReadStatus::Damaged;
-                result.Message = DamagedMessage(Decode(f.field[0]), k, n);
+                result.Line = parser.LineNumber();
+                result.Message = DamagedMessage(Decode(f.field[0]), k, n, result.Line);
                 result.Bodies.clear();
                 return result;
             }
-            if (section.Vertices.empty() || !SameVertex(section.Vertices.back(), v))
+            if (k == 0 || !SameVertex(previous, v))
                 section.Vertices.push_back(v);
+            previous = v;
         }
         if (polygon && section.Vertices.size() > 1 && SameVertex(section.Vertices.front(), section.Vertices.back()))
             section.Vertices.pop_back();
@@ -522,7 +553,7 @@ SectionOutlineReadResult ReadSectionOutlineBytes(const char* data, qsizetype siz
     return result;
 }
 
-SectionOutlineReadResult ReadSectionOutlineFile(const QString& path, SectionOutlineKind kind)
+SectionOutlineReadResult ReadSectionOutlineFile(const QString& path, SectionOutlineKind kind, qsizetype recordPiece)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -535,7 +566,7 @@ SectionOutlineReadResult ReadSectionOutlineFile(const QString& path, SectionOutl
     // Read whole rather than mapped: a file cut short by another program
     // while it is read must end the reading, not the process.
     const QByteArray bytes = file.readAll();
-    SectionOutlineReadResult result = ReadSectionOutlineBytes(bytes, kind);
+    SectionOutlineReadResult result = ReadSectionOutlineBytes(bytes, kind, recordPiece);
     if (!result.Message.isEmpty())
         result.Message = path + QStringLiteral(": ") + result.Message;
     return result;

@@ -122,6 +122,8 @@ struct SectionOutlineReadResult {
     QString Message;
     // 10 or 20 once the tag was read, else 0.
     int Version = 0;
+    // Damaged: the line (from 1) where the vertex that failed was looked for.
+    int Line = 0;
     // Item headers read, including those too short to describe an item.
     int ItemsRead = 0;
     // Bodies in the order their groups first appear; empty unless Ok.
@@ -144,17 +146,29 @@ struct SectionOutlineReadResult {
 //    one, numbers separated by "," (white space may follow a comma, not
 //    precede it), white space and line breaks between vertices. A vertex
 //    missing or not a number makes the file Damaged, naming the item.
-//  - Cleaning: repeated consecutive vertices (each component within
-//    2.220446049250313e-16) are kept once; for a polygon a last vertex equal
-//    to the first is dropped. Items left with fewer than 2 (polyline) or 3
+//  - Cleaning: a vertex that equals the vertex read just before it (each
+//    component closer than 2.220446049250313e-16) is dropped, so a run of
+//    such vertices keeps its first; for a polygon a last vertex equal to the
+//    first is dropped. Items left with fewer than 2 (polyline) or 3
 //    (polygon) vertices are dropped.
 //  - Kept items join bodies by group name, compared case-insensitively.
-SectionOutlineReadResult ReadSectionOutlineFile(const QString& path, SectionOutlineKind kind);
+//  - recordPiece: 0 reads every record line whole; a positive length reads
+//    a longer record line as several records of that many characters (the
+//    line break not counted), as the 3-D vector readers do with
+//    kSectionRecordPiece. Vertex lines are never cut.
+SectionOutlineReadResult ReadSectionOutlineFile(const QString& path, SectionOutlineKind kind,
+                                                qsizetype recordPiece = 0);
 // The same on bytes in memory.
-SectionOutlineReadResult ReadSectionOutlineBytes(const char* data, qsizetype size, SectionOutlineKind kind);
-inline SectionOutlineReadResult ReadSectionOutlineBytes(const QByteArray& bytes, SectionOutlineKind kind)
+SectionOutlineReadResult ReadSectionOutlineBytes(const char* data, qsizetype size, SectionOutlineKind kind,
+                                                 qsizetype recordPiece = 0);
+inline SectionOutlineReadResult ReadSectionOutlineBytes(const QByteArray& bytes, SectionOutlineKind kind,
+                                                        qsizetype recordPiece = 0)
 {
-    return ReadSectionOutlineBytes(bytes.constData(), bytes.size(), kind);
+    return ReadSectionOutlineBytes(bytes.constData(), bytes.size(), kind, recordPiece);
 }
+
+// The record piece of the 3-D vector body and surface readers: a record
+// line longer than this is read as several records.
+inline constexpr qsizetype kSectionRecordPiece = 2047;
 
 } // namespace zr::section

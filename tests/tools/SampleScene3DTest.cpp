@@ -24,6 +24,8 @@
 #include "scene3d/layers/C3DXYZLabel.h"
 #include "scene3d/layers/C3DSymbolPlots.h"
 #include "scene3d/layers/Layers3D.h"
+#include "scene3d/vector/C3DVectorBody.h"
+#include "scene3d/vector/C3DVectorPlane.h"
 #include "scene3d/voxel/VoxelModel.h"
 #include "scene3d/voxel/layers/C3DIsosurface.h"
 #include "scene3d/voxel/layers/C3DLineTangentPlane.h"
@@ -249,6 +251,31 @@ TEST(SampleScene3D, TerrainColouredByTheFieldAtUtmNorthings)
     EXPECT_FALSE(geology->Indices.empty());
     EXPECT_EQ(geology->Pixels.size(), size_t(geology->ImageWidth) * size_t(geology->ImageHeight) * 4);
     EXPECT_EQ(geology->zScale, surface->zScale);
+
+    // Two bodies joined across six sections and one fault surface, read
+    // from the section files written beside the map, below the terrain.
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("SampleBodies.sply")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("SampleFault.sline")));
+    auto* bodies = dynamic_cast<zr::scene3d::C3DVectorBody*>(
+        scene->FindLayer(QStringLiteral("Vector Body_SampleBodies")));
+    auto* fault = dynamic_cast<zr::scene3d::C3DVectorPlane*>(
+        scene->FindLayer(QStringLiteral("Vector Surface_SampleFault")));
+    ASSERT_NE(bodies, nullptr);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(bodies->LayerType, 16);
+    ASSERT_EQ(bodies->Bodies.size(), 2u);
+    for (const zr::scene3d::VectorBody& body : bodies->Bodies)
+        EXPECT_EQ(body.Sections.size(), 6u) << body.Name.toStdString();
+    EXPECT_EQ(bodies->Bodies[0].Sections[0].SectionId, QStringLiteral("OB1"));
+    EXPECT_FALSE(bodies->Quads.empty());
+    EXPECT_FALSE(bodies->Triangles.empty());
+    EXPECT_LT(bodies->Extent.maxZ, surface->Extent.minZ);
+    EXPECT_EQ(fault->LayerType, 17);
+    ASSERT_EQ(fault->Bodies.size(), 1u);
+    EXPECT_EQ(fault->Bodies[0].Sections.size(), 6u);
+    EXPECT_FALSE(fault->Quads.empty());
+    EXPECT_EQ(bodies->zBase, surface->zBase);
+    EXPECT_EQ(fault->zScale, surface->zScale);
 }
 
 // The samples the build writes: the project lists the 3-D map and it opens.
