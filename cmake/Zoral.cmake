@@ -91,10 +91,10 @@ endfunction()
 function(zr_test)
   cmake_parse_arguments(A "GL" "NAME" "LINK;COST" ${ARGN})
   file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  # The sanitized stage also runs the voxel model's and the drill-hole
-  # layers' tests: their file readers take outside input in code without
-  # widgets.
-  if(ZR_SANITIZE AND NOT _rel MATCHES "^tests/((platform|libs)(/|$)|scene3d/(voxel|drillholes)$)")
+  # The sanitized stage also runs the voxel model's, the drill-hole layers'
+  # and the vector bodies' tests: their file readers take outside input in
+  # code without widgets.
+  if(ZR_SANITIZE AND NOT _rel MATCHES "^tests/((platform|libs)(/|$)|scene3d/(voxel|drillholes|vector)$)")
     return()
   endif()
   if(ZR_TSAN AND NOT _rel MATCHES "^tests/(map|section)/view(/|$)")

@@ -1,12 +1,11 @@
 #include "tools/ZrSampleIntegratedMap.h"
+#include "tools/ZrSampleSectionPage.h"
 #include "tools/ZrSampleSectionPicture.h"
 #include "tools/ZrSampleSectionSheet.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/Geometry.h"
-#include "map/model/MapDrawContext.h"
 #include "map/model/MapGroupType.h"
-#include "map/model/MapNavigation.h"
 #include "map/model/ZrBasemap.h"
 #include "map/model/ZrSecBasemap.h"
 #include "map/view/CMapDoc.h"
@@ -21,7 +20,6 @@
 #include "section/layers/CSectionPoint.h"
 #include "section/layers/CSectionPointContrast.h"
 #include "section/layers/SectionLayerTypes.h"
-#include "section/view/CSecDoc.h"
 
 #include <QColor>
 #include <QFile>
@@ -74,39 +72,6 @@ bool WriteSectionTemplate(const QString& path)
     }
     out.flush();
     return file.commit();
-}
-
-// The columns of an EM line the sample's sections are drawn from.
-struct SampleEmColumns {
-    int x = -1, y = -1, elevation = -1;
-    std::vector<std::int32_t> depths, values;
-    std::vector<std::int32_t> times, decays;
-};
-
-bool FindSampleEmColumns(ZrLine& line, SampleEmColumns& out)
-{
-    for (int c = 0; c < line.GetChannelCount(); ++c) {
-        const ZrChannel* channel = line.GetChannel(c);
-        if (!channel)
-            continue;
-        const QString name = channel->GetChannelName();
-        const QString array = channel->GetChannelArrayLabel();
-        if (array == QLatin1String("Depth"))
-            out.depths.push_back(c);
-        else if (array == QLatin1String("Res"))
-            out.values.push_back(c);
-        else if (array == QLatin1String("Time"))
-            out.times.push_back(c);
-        else if (array == QLatin1String("Decay"))
-            out.decays.push_back(c);
-        else if (name == QLatin1String("X"))
-            out.x = c;
-        else if (name == QLatin1String("Y"))
-            out.y = c;
-        else if (name == QLatin1String("Elev"))
-            out.elevation = c;
-    }
-    return out.x >= 0 && out.y >= 0 && !out.depths.empty() && out.depths.size() == out.values.size();
 }
 
 // The section grid of the EM database's second line in the section group
@@ -425,22 +390,11 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
     }
     model::ZrBasemap& source = *plan.GetBasemap();
 
-    auto page = std::make_unique<model::ZrSecBasemap>();
-    page->SetFilePath(path);
-    model::PageSetupParam setup;
-    setup.strPaperName = QStringLiteral("A3");
-    setup.nLayout = 0;
-    setup.dWidth = kPaperWidth;
-    setup.dHeight = kPaperHeight;
-    setup.dTopMargin = setup.dLeftMargin = setup.dBottomMargin = setup.dRightMargin = kMargin;
-    page->SetPageSetup(setup);
-    page->SetScale(1.0, 1.0);
+    // The A3 paper is laid out with its long side across (the page setup's
+    // first layout).
+    std::unique_ptr<model::ZrSecBasemap> page =
+        NewSampleSectionPage(path, QStringLiteral("A3"), false, kPaperWidth, kPaperHeight, kMargin);
     const model::D2DBox mainRect(kMargin, kPaperWidth - kMargin, kMargin, kPaperHeight - kMargin);
-    page->SetPageRect(mainRect);
-    page->SetMapDataRect(mainRect);
-
-    const QString name = QFileInfo(path).fileName();
-    page->FindOrAddView(name, -1, mainRect, model::kViewKindMain, model::kSecTreeImageMain);
 
     // The plan view starts where the plan map's groups sit on their own page
     // and is then moved and scaled into the left half, its groups along.
@@ -570,20 +524,8 @@ bool WriteSampleIntegratedMap(const QString& planMapPath, const QString& path, Q
     // Saved fitted into the window the workstation opens on a small screen
     // (its viewport about 750 x 570 pixels), so that the chart column on the
     // right shows too.
-    if (model::MapDrawContext* dc = page->GetDrawContext()) {
-        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
-        if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
-            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 740, 560});
-    }
-
-    CSecDoc doc;
-    doc.OnNewDocument();
-    doc.SetSectionMap(std::move(page));
-    if (!doc.OnSaveDocument(path)) {
-        error = doc.LastError();
+    if (!SaveSampleSectionPage(std::move(page), path, error))
         return false;
-    }
-    doc.OnCloseDocument();
     plan.OnCloseDocument();
     return true;
 }

@@ -1,17 +1,14 @@
 #include "tools/ZrSampleMtModel.h"
+#include "tools/ZrSampleSectionPage.h"
 
 #include "libs/linedb/ZrDataBase.h"
 #include "map/model/Geometry.h"
-#include "map/model/MapDrawContext.h"
-#include "map/model/MapNavigation.h"
 #include "map/model/ZrSecBasemap.h"
 #include "processing/dialogs/mt/MtDialogs.h"
 #include "processing/dialogs/mt/MtWork.h"
 #include "section/layers/CSectionCDI.h"
 #include "section/layers/SectionLayerTypes.h"
-#include "section/view/CSecDoc.h"
 
-#include <QFileInfo>
 
 #include <cstdint>
 #include <memory>
@@ -63,20 +60,9 @@ bool WriteSampleMtSection(const QString& modelPath, const QString& templatePath,
 
     // A landscape A4 sheet: one section group holding the line's section.
     constexpr double kWidth = 29.7, kHeight = 21.0, kMargin = 1.5;
-    auto page = std::make_unique<model::ZrSecBasemap>();
-    page->SetFilePath(path);
-    model::PageSetupParam setup;
-    setup.strPaperName = QStringLiteral("A4");
-    setup.nLayout = 1;
-    setup.dWidth = kWidth;
-    setup.dHeight = kHeight;
-    setup.dTopMargin = setup.dLeftMargin = setup.dBottomMargin = setup.dRightMargin = kMargin;
-    page->SetPageSetup(setup);
-    page->SetScale(1.0, 1.0);
+    std::unique_ptr<model::ZrSecBasemap> page =
+        NewSampleSectionPage(path, QStringLiteral("A4"), true, kWidth, kHeight, kMargin);
     const model::D2DBox mainRect(kMargin, kWidth - kMargin, kMargin, kHeight - kMargin);
-    page->SetPageRect(mainRect);
-    page->SetMapDataRect(mainRect);
-    page->FindOrAddView(QFileInfo(path).fileName(), -1, mainRect, model::kViewKindMain, model::kSecTreeImageMain);
     const model::D2DBox setRect(mainRect.xmin + 0.5, mainRect.xmax - 0.5, mainRect.ymin + 0.5, mainRect.ymax - 0.5);
     const int setId = page->FindOrAddView(QStringLiteral("Section"), -1, setRect, model::kViewKindSectionSet,
                                           model::kSecTreeImageSectionSet);
@@ -113,21 +99,7 @@ bool WriteSampleMtSection(const QString& modelPath, const QString& templatePath,
         error = cdi ? cdi->GetBuildMessage() : QStringLiteral("Cannot place %1").arg(name);
         return false;
     }
-    // Opened fitted into the window the workstation shows on a small screen.
-    if (model::MapDrawContext* dc = page->GetDrawContext()) {
-        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
-        if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
-            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 740, 560});
-    }
-    CSecDoc doc;
-    doc.OnNewDocument();
-    doc.SetSectionMap(std::move(page));
-    if (!doc.OnSaveDocument(path)) {
-        error = doc.LastError();
-        return false;
-    }
-    doc.OnCloseDocument();
-    return true;
+    return SaveSampleSectionPage(std::move(page), path, error);
 }
 
 } // namespace

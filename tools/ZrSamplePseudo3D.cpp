@@ -1,22 +1,19 @@
 // The pseudo-3-D sample map, made by the creation the dialog runs.
 #include "tools/ZrSamplePseudo3D.h"
+#include "tools/ZrSampleSectionPage.h"
 
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "map/model/CSecHTYStack.h"
 #include "map/model/Geometry.h"
-#include "map/model/MapDrawContext.h"
-#include "map/model/MapNavigation.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/SectionLayerTypes.h"
 #include "section/pseudo3d/Pseudo3DColorClasses.h"
 #include "section/pseudo3d/Pseudo3DCreate.h"
 #include "section/pseudo3d/Pseudo3DParams.h"
 #include "section/pseudo3d/dialogs/Pseudo3DSettingsFile.h"
-#include "section/view/CSecDoc.h"
 
-#include <QFileInfo>
 #include <QString>
 
 #include <memory>
@@ -32,35 +29,6 @@ constexpr double kPseudo3DSampleWidth = 29.7;
 constexpr double kPseudo3DSampleHeight = 21.0;
 constexpr double kPseudo3DSampleMargin = 1.5;
 
-// The EM sample's columns: plan X and Y, elevation, and the "Depth" and
-// "Res" arrays.
-struct Pseudo3DSampleColumns {
-    int x = -1, y = -1, elevation = -1;
-    std::vector<int> depths, values;
-};
-
-bool FindPseudo3DSampleColumns(ZrLine& line, Pseudo3DSampleColumns& out)
-{
-    for (int c = 0; c < line.GetChannelCount(); ++c) {
-        const ZrChannel* channel = line.GetChannel(c);
-        if (!channel)
-            continue;
-        const QString name = channel->GetChannelName();
-        const QString array = channel->GetChannelArrayLabel();
-        if (array == QLatin1String("Depth"))
-            out.depths.push_back(c);
-        else if (array == QLatin1String("Res"))
-            out.values.push_back(c);
-        else if (name == QLatin1String("X"))
-            out.x = c;
-        else if (name == QLatin1String("Y"))
-            out.y = c;
-        else if (name == QLatin1String("Elev"))
-            out.elevation = c;
-    }
-    return out.x >= 0 && out.y >= 0 && !out.depths.empty() && out.depths.size() == out.values.size();
-}
-
 } // namespace
 
 bool WriteSamplePseudo3D(const QString& folder, QString& error)
@@ -73,8 +41,8 @@ bool WriteSamplePseudo3D(const QString& folder, QString& error)
         error = QStringLiteral("Failed to load %1!").arg(dbPath);
         return false;
     }
-    Pseudo3DSampleColumns columns;
-    if (!FindPseudo3DSampleColumns(*first, columns)) {
+    SampleEmColumns columns;
+    if (!FindSampleEmColumns(*first, columns)) {
         error = QStringLiteral("%1 lacks the columns of an EM section").arg(dbPath);
         return false;
     }
@@ -98,21 +66,8 @@ bool WriteSamplePseudo3D(const QString& folder, QString& error)
         sections.push_back(std::move(s));
     }
 
-    auto page = std::make_unique<model::ZrSecBasemap>();
-    page->SetFilePath(path);
-    model::PageSetupParam setup;
-    setup.strPaperName = QStringLiteral("A4");
-    setup.nLayout = 1;
-    setup.dWidth = kPseudo3DSampleWidth;
-    setup.dHeight = kPseudo3DSampleHeight;
-    setup.dTopMargin = setup.dLeftMargin = setup.dBottomMargin = setup.dRightMargin = kPseudo3DSampleMargin;
-    page->SetPageSetup(setup);
-    page->SetScale(1.0, 1.0);
-    const model::D2DBox mainRect(kPseudo3DSampleMargin, kPseudo3DSampleWidth - kPseudo3DSampleMargin,
-                                 kPseudo3DSampleMargin, kPseudo3DSampleHeight - kPseudo3DSampleMargin);
-    page->SetPageRect(mainRect);
-    page->SetMapDataRect(mainRect);
-    page->FindOrAddView(QFileInfo(path).fileName(), -1, mainRect, model::kViewKindMain, model::kSecTreeImageMain);
+    std::unique_ptr<model::ZrSecBasemap> page = NewSampleSectionPage(
+        path, QStringLiteral("A4"), true, kPseudo3DSampleWidth, kPseudo3DSampleHeight, kPseudo3DSampleMargin);
     section::RegisterSectionLayerGroupTypes();
 
     pseudo3d::Pseudo3DMapSettings settings;
@@ -150,21 +105,7 @@ bool WriteSamplePseudo3D(const QString& folder, QString& error)
         return false;
     }
 
-    // Saved fitted into the window the workstation opens on a small screen.
-    if (model::MapDrawContext* dc = page->GetDrawContext()) {
-        dc->SetPixelsPerCm(96.0 / 2.54, 96.0 / 2.54);
-        if (const model::D2DBox* full = page->GetFullExtent(true); full && !full->IsEmpty())
-            model::nav::FitFullPage(*dc, *full, model::ZrRect{0, 0, 740, 560});
-    }
-    CSecDoc doc;
-    doc.OnNewDocument();
-    doc.SetSectionMap(std::move(page));
-    if (!doc.OnSaveDocument(path)) {
-        error = doc.LastError();
-        return false;
-    }
-    doc.OnCloseDocument();
-    return true;
+    return SaveSampleSectionPage(std::move(page), path, error);
 }
 
 } // namespace zr

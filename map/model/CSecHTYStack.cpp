@@ -827,4 +827,26 @@ void CSecHTYStack::RecordResizeGroups(const std::vector<CBaseGroup*>& layers, co
     Push(std::move(record));
 }
 
+void CSecHTYCompoundObject::Undo(ZrSecBasemap* page)
+{
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        (*it)->Undo(page);
+}
+
+void CSecHTYCompoundObject::Redo(ZrSecBasemap* page)
+{
+    for (auto& part : parts)
+        part->Redo(page);
+}
+
+std::unique_ptr<CSecHTYObject> RecordCreatedViews(ZrSecBasemap& page, int viewId)
+{
+    auto record = std::make_unique<CSecHTYViewObject>(kSecHtyCreateViews);
+    std::vector<CBaseGroup*> layers;
+    page.GetViewSubtree(viewId, record->views, layers);
+    for (const CBaseGroup* layer : layers)
+        record->keys.push_back(ZrSecBasemap::ViewGroupKey(layer->GetName(), layer->GetViewId()));
+    return record;
+}
+
 } // namespace zr::model

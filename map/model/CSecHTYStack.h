@@ -167,6 +167,24 @@ private:
     std::vector<std::unique_ptr<CBaseGroup>> m_layers;
 };
 
+// Several steps taken as one (a whole build: the layers a replaced view
+// gave up, the views and layers made), undone last first and redone in
+// order, so that one Undo takes all of it back. `typeCode` is none of the
+// page history's own kinds, so that no code taking a record for one of
+// those casts this one wrongly.
+class CSecHTYCompoundObject final : public CSecHTYObject {
+public:
+    explicit CSecHTYCompoundObject(int typeCode) : CSecHTYObject(typeCode) {}
+    void Undo(ZrSecBasemap* page) override;
+    void Redo(ZrSecBasemap* page) override;
+
+    std::vector<std::unique_ptr<CSecHTYObject>> parts;
+};
+
+// A record of the views `viewId` heads on `page` (made by a build), with
+// the layers they hold now.
+std::unique_ptr<CSecHTYObject> RecordCreatedViews(ZrSecBasemap& page, int viewId);
+
 extern template class HtyRecordStack<CSecHTYObject, ZrSecBasemap, 100>;
 
 // The list machinery (Push, Undo, Redo, CanUndo, CanRedo, Clear, the count,

@@ -5,6 +5,7 @@
 #include "scene3d/core/C3DLayer.h"
 #include "scene3d/core/C3DText.h"
 #include "scene3d/core/Gl3DContext.h"
+#include "scene3d/view/PreviewGlSurface.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,50 +44,6 @@ std::function<bool(PreviewLook&)>& LookSource()
 int HeldPixels(double height) { return int(std::clamp(height, 1.0, 28.0)); }
 
 } // namespace
-
-// The OpenGL half of the control: it only draws; the mouse goes to the control.
-class PreviewGLWidget : public QOpenGLWidget {
-public:
-    explicit PreviewGLWidget(CChart3DPreview* owner) : QOpenGLWidget(owner), m_owner(owner)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    int frames = 0;
-
-protected:
-    void initializeGL() override
-    {
-        QOpenGLContext* ctx = context();
-        if (!ctx || !ctx->isValid()) {
-            // Replacing this widget from inside its own call is not safe.
-            QPointer<CChart3DPreview> owner(m_owner);
-            QTimer::singleShot(0, m_owner, [owner] {
-                if (owner)
-                    owner->SwitchToPanel();
-            });
-            return;
-        }
-        m_ready = true;
-        glShadeModel(GL_SMOOTH);
-        glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-        glClearDepth(1.0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    }
-    void paintGL() override
-    {
-        if (!m_ready)
-            return;
-        const qreal ratio = devicePixelRatioF();
-        m_owner->DrawFrame(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-        ++frames;
-    }
-
-private:
-    CChart3DPreview* m_owner;
-    bool m_ready = false;
-};
 
 PreviewAxesLayout ComputePreviewAxes(const D3DBox& box, float zoom)
 {
@@ -129,7 +86,7 @@ CChart3DPreview::CChart3DPreview(QWidget* parent) : QWidget(parent)
     // probe decides once, before any is made.
     Probe3DGl();
     if (Is3DGlAvailable()) {
-        m_gl = new PreviewGLWidget(this);
+        m_gl = new PreviewGlSurface<CChart3DPreview>(this);
         layout->addWidget(m_gl);
     } else {
         SwitchToPanel();

@@ -25,7 +25,8 @@ class QWheelEvent;
 namespace zr::scene3d {
 
 class C3DLayer;
-class PreviewGLWidget;
+template <class Owner>
+class PreviewGlSurface;
 
 // What the preview's axis pass draws for a box and zoom, apart from GL.
 struct PreviewAxesLayout {
@@ -109,14 +110,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    friend class PreviewGLWidget;
+    friend class PreviewGlSurface<CChart3DPreview>;
     // Replaces the GL widget by the grey panel (no GL, or a context that failed).
     void SwitchToPanel();
     // The passes of one frame in the current context (w x h pixels).
     void DrawFrame(int w, int h);
     void DrawPreviewAxes(const D3Point& origin);
 
-    PreviewGLWidget* m_gl = nullptr;
+    PreviewGlSurface<CChart3DPreview>* m_gl = nullptr;
     QWidget* m_panel = nullptr;
     bool m_dragging = false;
     D3DBox m_box{1, 0, 1, 0, 1, 0};

@@ -37,43 +37,10 @@ using zr::model::D2DBox;
 using zr::model::ParentName;
 using zr::model::ZrSecBasemap;
 
-// The type of a whole run's record: none of the page history's own kinds,
-// so that no code taking a record for one of those casts it wrongly.
+// The type of a whole run's record: none of the page history's own kinds.
 constexpr int kSectionBuildRecordType = 100;
 
-// The steps of one run, undone last first and redone in order, so that the
-// user takes a whole build back (views, layers and the layers a replaced
-// view held) with one Undo.
-class SectionBuildRecord final : public CSecHTYObject {
-public:
-    SectionBuildRecord() : CSecHTYObject(kSectionBuildRecordType) {}
-
-    void Undo(ZrSecBasemap* page) override
-    {
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            (*it)->Undo(page);
-    }
-    void Redo(ZrSecBasemap* page) override
-    {
-        for (auto& part : parts)
-            part->Redo(page);
-    }
-
-    std::vector<std::unique_ptr<CSecHTYObject>> parts;
-};
-
 enum JobState : int { kRead = 0, kReadFailed = 1, kNotRun = 2 };
-
-// A record of views made by the run, with the layers they hold now.
-std::unique_ptr<CSecHTYObject> CreatedViewsRecord(ZrSecBasemap& page, int viewId)
-{
-    auto record = std::make_unique<CSecHTYViewObject>(zr::model::kSecHtyCreateViews);
-    std::vector<CBaseGroup*> layers;
-    page.GetViewSubtree(viewId, record->views, layers);
-    for (const CBaseGroup* layer : layers)
-        record->keys.push_back(ZrSecBasemap::ViewGroupKey(layer->GetName(), layer->GetViewId()));
-    return record;
-}
 
 struct PlacedLine {
     CBaseGroup* layer = nullptr;
@@ -215,7 +182,7 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
     if (m_doc)
         scope = std::make_unique<MapEditScope>(m_doc);
 
-    auto record = std::make_unique<SectionBuildRecord>();
+    auto record = std::make_unique<zr::model::CSecHTYCompoundObject>(kSectionBuildRecordType);
     QString groupName = outcome.groupName;
     for (size_t i = 0; i < jobs.size(); ++i) {
         SectionLayerJob& job = jobs[i];
@@ -310,9 +277,9 @@ SectionBuildOutcome SectionLayerBuild::Run(std::vector<SectionLayerJob>& jobs)
         if (line.cleared)
             record->parts.push_back(std::move(line.cleared));
         if (line.groupNew) {
-            record->parts.push_back(CreatedViewsRecord(m_page, line.groupId));
+            record->parts.push_back(zr::model::RecordCreatedViews(m_page, line.groupId));
         } else if (line.mapNew) {
-            record->parts.push_back(CreatedViewsRecord(m_page, line.mapId));
+            record->parts.push_back(zr::model::RecordCreatedViews(m_page, line.mapId));
         } else if (!record->parts.empty() && record->parts.back()->type == zr::model::kSecHtyClearView &&
                    static_cast<CSecHTYViewObject&>(*record->parts.back()).viewId == line.mapId) {
             // The exchange of the view's layers covers the new layer too.

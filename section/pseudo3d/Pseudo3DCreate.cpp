@@ -47,31 +47,11 @@ using zr::model::D2Polyline;
 using zr::model::ParentName;
 using zr::model::ZrSecBasemap;
 
-// None of the page history's own kinds, so that no code taking a record for
-// one of those casts this one wrongly.
+// The type of a creation's record: none of the page history's own kinds.
 constexpr int kPseudo3DCreateRecordType = 101;
 constexpr std::int32_t kP3dNoColor = 0x1000000;
 // The global progress display is stepped at most this often.
 constexpr qint64 kP3dStepMs = 50;
-
-// The steps of one creation (the layers a reused map view gave up, the
-// views and layers made), undone last first and redone in order, so that
-// one Undo takes the whole map back.
-class Pseudo3DCreateRecord final : public CSecHTYObject {
-public:
-    Pseudo3DCreateRecord() : CSecHTYObject(kPseudo3DCreateRecordType) {}
-    void Undo(ZrSecBasemap* page) override
-    {
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            (*it)->Undo(page);
-    }
-    void Redo(ZrSecBasemap* page) override
-    {
-        for (auto& part : parts)
-            part->Redo(page);
-    }
-    std::vector<std::unique_ptr<CSecHTYObject>> parts;
-};
 
 // Steps the global progress display, not more often than every 50 ms.
 class P3dPacer {
@@ -304,16 +284,6 @@ QString P3dUniqueGroupName(const QString& name, QHash<QString, int>& used)
     return candidate;
 }
 
-std::unique_ptr<CSecHTYObject> P3dCreatedViewsRecord(ZrSecBasemap& page, int viewId)
-{
-    auto record = std::make_unique<CSecHTYViewObject>(zr::model::kSecHtyCreateViews);
-    std::vector<CBaseGroup*> layers;
-    page.GetViewSubtree(viewId, record->views, layers);
-    for (const CBaseGroup* layer : layers)
-        record->keys.push_back(ZrSecBasemap::ViewGroupKey(layer->GetName(), layer->GetViewId()));
-    return record;
-}
-
 // A page without a layer tree (a page saved by a tool, a test) numbers its
 // groups as they come; the map's own order is given here as the tree would
 // give it: legend, front axes, the sections from the nearest to the
@@ -513,7 +483,7 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
     }
 
     // ---- onto the page: nothing below can be cancelled or fail ----
-    auto record = std::make_unique<Pseudo3DCreateRecord>();
+    auto record = std::make_unique<zr::model::CSecHTYCompoundObject>(kPseudo3DCreateRecordType);
     const QString groupName = P3dFreeViewName(page, settings.groupName, -1);
     const int groupId = page.FindOrAddView(groupName, -1, *page.GetPageRect(), zr::model::kViewKindSectionSet,
                                            zr::model::kSecTreeImageSectionSet);
@@ -625,7 +595,7 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
         // The exchange of the view's layers covers the new ones too.
         record->parts.push_back(std::move(cleared));
     } else if (mapNew) {
-        record->parts.push_back(P3dCreatedViewsRecord(page, mapId));
+        record->parts.push_back(zr::model::RecordCreatedViews(page, mapId));
     } else {
         std::vector<CBaseGroup*> added = created;
         if (legendGroup)

@@ -3,6 +3,7 @@
 #include "platform/text/ZrLanguage.h"
 #include "scene3d/core/C3DText.h"
 #include "scene3d/core/Gl3DContext.h"
+#include "scene3d/view/PreviewGlSurface.h"
 #include "section/pseudo3d/Pseudo3DColorClasses.h"
 #include "section/pseudo3d/dialogs/CDlgPseudo3D.h"
 
@@ -78,56 +79,18 @@ void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
 
 } // namespace
 
-// The OpenGL half: it only draws; the mouse goes to the control.
-class Pseudo3DGLWidget : public QOpenGLWidget {
+// The OpenGL half; the scene's display lists go with its context.
+class Pseudo3DGLWidget : public zr::scene3d::PreviewGlSurface<CChartPseudo3D> {
 public:
-    explicit Pseudo3DGLWidget(CChartPseudo3D* owner) : QOpenGLWidget(owner), m_owner(owner)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    explicit Pseudo3DGLWidget(CChartPseudo3D* owner) : PreviewGlSurface(owner) {}
     ~Pseudo3DGLWidget() override
     {
-        if (m_ready && context()) {
+        if (IsReady() && context()) {
             makeCurrent();
             m_owner->DeleteLists();
             doneCurrent();
         }
     }
-    int frames = 0;
-
-protected:
-    void initializeGL() override
-    {
-        QOpenGLContext* ctx = context();
-        if (!ctx || !ctx->isValid()) {
-            // Replacing this widget from inside its own call is not safe.
-            QPointer<CChartPseudo3D> owner(m_owner);
-            QTimer::singleShot(0, m_owner, [owner] {
-                if (owner)
-                    owner->SwitchToPanel();
-            });
-            return;
-        }
-        m_ready = true;
-        glShadeModel(GL_SMOOTH);
-        glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-        glClearDepth(1.0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    }
-    void paintGL() override
-    {
-        if (!m_ready)
-            return;
-        const qreal ratio = devicePixelRatioF();
-        m_owner->DrawFrame(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-        ++frames;
-    }
-
-private:
-    CChartPseudo3D* m_owner;
-    bool m_ready = false;
 };
 
 CChartPseudo3D::CChartPseudo3D(QWidget* parent) : QWidget(parent)

@@ -22,6 +22,11 @@
 class QMouseEvent;
 class QWheelEvent;
 
+namespace zr::scene3d {
+template <class Owner>
+class PreviewGlSurface;
+} // namespace zr::scene3d
+
 namespace zr::pseudo3d {
 
 class CDlgPseudo3D;
@@ -68,6 +73,7 @@ protected:
 
 private:
     friend class Pseudo3DGLWidget;
+    friend class zr::scene3d::PreviewGlSurface<CChartPseudo3D>;
     void SwitchToPanel();
     // One frame in the current context (w x h pixels).
     void DrawFrame(int w, int h);

@@ -1,6 +1,7 @@
 #pragma once
 // Small survey lines written through the line database for the section grid
-// tests: X, Y and a topography column, a "Depth" array and a "Res" array.
+// and pseudo-3-D tests: X, Y and a topography column, a "Depth" array and a
+// "Res" array.
 #include <QString>
 
 #include <memory>

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "Pseudo3DBuildTestSupport.h"
+#include "tests/section/layers/SectionGridTestSupport.h"
 #include "libs/raster/ColorTemplate.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/layers/OpenDatabases.h"
@@ -20,7 +20,7 @@
 #include "section/pseudo3d/Pseudo3DParams.h"
 
 using namespace zr::pseudo3d;
-using namespace p3dtest;
+using namespace secgridtest;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Creation from survey lines: sections built when they need it, a section
 // whose database is not open, a cancel while building.
-#include "Pseudo3DBuildTestSupport.h"
+#include "tests/section/layers/SectionGridTestSupport.h"
 
 #include "map/model/CBaseGroup.h"
 #include "map/model/CSecHTYStack.h"
@@ -36,10 +36,10 @@ protected:
         f.close();
         settings.templatePath = dir.filePath("t.tbl");
         page.SetPageRect(zr::model::D2DBox(0.0, 30.0, 0.0, 20.0));
-        std::vector<p3dtest::Row> rows;
+        std::vector<secgridtest::Row> rows;
         for (int i = 0; i < 6; ++i)
             rows.push_back({1000.0 + 10.0 * i, 500.0, 100.0, {-5.0, -15.0, -30.0}, {10.0 + i, 50.0, 200.0 - i}});
-        db = p3dtest::MakeLineDatabase(rows, 3, columns);
+        db = secgridtest::MakeLineDatabase(rows, 3, columns);
     }
 
     std::unique_ptr<Pseudo3DBase> CdiOfLine()
@@ -59,7 +59,7 @@ protected:
     QTemporaryDir dir;
     zr::model::ZrSecBasemap page;
     Pseudo3DMapSettings settings;
-    p3dtest::Columns columns;
+    secgridtest::Columns columns;
     std::unique_ptr<ZrDataBase> db;
 };
 

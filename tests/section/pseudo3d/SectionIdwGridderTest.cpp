@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "Pseudo3DBuildTestSupport.h"
+#include "tests/section/layers/SectionGridTestSupport.h"
 #include "platform/text/ZrLanguage.h"
 #include "section/pseudo3d/Pseudo3DGeometry.h"
 #include "section/pseudo3d/SectionIdwGridder.h"
@@ -226,7 +226,7 @@ TEST(SectionIdwGridder, RefusesDegenerateSectionsAndHugeMeshes)
 
 TEST(SectionIdwGridder, ReadsTheLineWithTopographyAndCancels)
 {
-    using namespace p3dtest;
+    using namespace secgridtest;
     Columns cols;
     std::vector<Row> rows;
     for (int i = 0; i < 20; ++i)
