@@ -240,9 +240,7 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
     // Each node is the centre of a cell dx × dy. Blocks of block × block
     // nodes are averaged once for all stations.
     const std::int64_t k = options.block;
-    const std::int64_t bnx = (dem.nx + k - 1) / k, bny = (dem.ny + k - 1) / k;
     const std::vector<DemBlock> blocks = AverageDemBlocks(dem, k);
-    const double blockHalfDiagonal = 0.5 * std::hypot(double(k) * dem.dx, double(k) * dem.dy);
 
     out.assign(stations.size(), 0.0);
     // The prism between the terrain at `h` and the station's level: terrain
@@ -304,43 +302,18 @@ bool TerrainCorrection(const DemGrid& dem, std::span<const TerrainStation> stati
     const bool ok = ParallelFor(std::int64_t(stations.size()), options.threads, feedback, [&](std::int64_t s) {
         const double sx = stations[std::size_t(s)].x, sy = stations[std::size_t(s)].y;
         const double sz = elevation[std::size_t(s)];
-        const double reach = options.outerRadius + blockHalfDiagonal;
-        const std::int64_t bi0 = std::clamp<std::int64_t>(
-            std::int64_t(std::floor((sx - reach - dem.x0) / (double(k) * dem.dx))), 0, bnx - 1);
-        const std::int64_t bi1 = std::clamp<std::int64_t>(
-            std::int64_t(std::floor((sx + reach - dem.x0) / (double(k) * dem.dx))) + 1, 0, bnx - 1);
-        const std::int64_t bj0 = std::clamp<std::int64_t>(
-            std::int64_t(std::floor((sy - reach - dem.y0) / (double(k) * dem.dy))), 0, bny - 1);
-        const std::int64_t bj1 = std::clamp<std::int64_t>(
-            std::int64_t(std::floor((sy + reach - dem.y0) / (double(k) * dem.dy))) + 1, 0, bny - 1);
-        double sum = options.hammerRadius > 0 ? hammer(sx, sy, sz) : 0.0;
-        for (std::int64_t bj = bj0; bj <= bj1; ++bj)
-            for (std::int64_t bi = bi0; bi <= bi1; ++bi) {
-                const DemBlock& b = blocks[std::size_t(bj * bnx + bi)];
-                if (!b.valid)
-                    continue;
-                const double d = std::hypot(b.x - sx, b.y - sy);
-                if (d <= options.innerRadius + blockHalfDiagonal) {
-                    // Near the station: the block's cells one by one, out to
-                    // the outer radius.
-                    const std::int64_t i0 = bi * k, i1 = std::min(dem.nx, i0 + k);
-                    const std::int64_t j0 = bj * k, j1 = std::min(dem.ny, j0 + k);
-                    for (std::int64_t j = j0; j < j1; ++j)
-                        for (std::int64_t i = i0; i < i1; ++i) {
-                            const double h = node(i, j);
-                            if (IsNullValue(h))
-                                continue;
-                            const double cx = dem.x0 + double(i) * dem.dx, cy = dem.y0 + double(j) * dem.dy;
-                            const double dc = std::hypot(cx - sx, cy - sy);
-                            if (dc > options.outerRadius || (options.hammerRadius > 0 && dc <= options.hammerRadius))
-                                continue;
-                            sum += column(cx - 0.5 * dem.dx, cx + 0.5 * dem.dx, cy - 0.5 * dem.dy,
-                                          cy + 0.5 * dem.dy, h, sx, sy, sz);
-                        }
-                } else if (d <= options.outerRadius) {
-                    sum += column(b.x1, b.x2, b.y1, b.y2, b.h, sx, sy, sz);
-                }
-            }
+        const double sum = SumDemBlocks(
+            dem, blocks, k, sx, sy, options.innerRadius, options.outerRadius,
+            options.hammerRadius > 0 ? hammer(sx, sy, sz) : 0.0,
+            [&](std::int64_t i, std::int64_t j, double cx, double cy, double dc, double& total) {
+                // Nodes within the Hammer radius gave way to its ring sectors.
+                const double h = node(i, j);
+                if (IsNullValue(h) || (options.hammerRadius > 0 && dc <= options.hammerRadius))
+                    return;
+                total += column(cx - 0.5 * dem.dx, cx + 0.5 * dem.dx, cy - 0.5 * dem.dy, cy + 0.5 * dem.dy, h, sx, sy,
+                                sz);
+            },
+            [&](const DemBlock& b, double& total) { total += column(b.x1, b.x2, b.y1, b.y2, b.h, sx, sy, sz); });
         out[std::size_t(s)] = sum;
     });
     if (!ok) {

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <limits>
@@ -92,6 +94,52 @@ struct DemBlock {
 };
 std::vector<DemBlock> AverageDemBlocks(const DemGrid& dem, std::int64_t block,
                                        double ceiling = std::numeric_limits<double>::infinity());
+
+// Adds up one station's terrain over the blocks of `block` × `block` nodes
+// around (sx, sy): blocks whose centres lie within `innerRadius` (plus a
+// block's half diagonal) node by node through `cell(i, j, cx, cy, distance,
+// sum)` for the nodes out to `outerRadius`; the other blocks out to
+// `outerRadius` whole through `whole(block, sum)`. Blocks row by row, nodes
+// row by row, so every caller adds in the same order.
+template <class Cell, class Whole>
+double SumDemBlocks(const DemGrid& dem, const std::vector<DemBlock>& blocks, std::int64_t block, double sx, double sy,
+                    double innerRadius, double outerRadius, double start, Cell&& cell, Whole&& whole)
+{
+    const std::int64_t k = block;
+    const std::int64_t bnx = (dem.nx + k - 1) / k, bny = (dem.ny + k - 1) / k;
+    const double halfDiagonal = 0.5 * std::hypot(double(k) * dem.dx, double(k) * dem.dy);
+    const double reach = outerRadius + halfDiagonal;
+    const auto index = [k](double v, double origin, double step, std::int64_t n) {
+        return std::clamp<std::int64_t>(std::int64_t(std::floor((v - origin) / (double(k) * step))), 0, n - 1);
+    };
+    const std::int64_t bi0 = index(sx - reach, dem.x0, dem.dx, bnx);
+    const std::int64_t bi1 = std::min(index(sx + reach, dem.x0, dem.dx, bnx) + 1, bnx - 1);
+    const std::int64_t bj0 = index(sy - reach, dem.y0, dem.dy, bny);
+    const std::int64_t bj1 = std::min(index(sy + reach, dem.y0, dem.dy, bny) + 1, bny - 1);
+    double sum = start;
+    for (std::int64_t bj = bj0; bj <= bj1; ++bj)
+        for (std::int64_t bi = bi0; bi <= bi1; ++bi) {
+            const DemBlock& b = blocks[std::size_t(bj * bnx + bi)];
+            if (!b.valid)
+                continue;
+            const double d = std::hypot(b.x - sx, b.y - sy);
+            if (d <= innerRadius + halfDiagonal) {
+                // Near the station: the block's nodes one by one.
+                const std::int64_t i0 = bi * k, i1 = std::min(dem.nx, i0 + k);
+                const std::int64_t j0 = bj * k, j1 = std::min(dem.ny, j0 + k);
+                for (std::int64_t j = j0; j < j1; ++j)
+                    for (std::int64_t i = i0; i < i1; ++i) {
+                        const double cx = dem.x0 + double(i) * dem.dx, cy = dem.y0 + double(j) * dem.dy;
+                        const double dc = std::hypot(cx - sx, cy - sy);
+                        if (dc <= outerRadius)
+                            cell(i, j, cx, cy, dc, sum);
+                    }
+            } else if (d <= outerRadius) {
+                whole(b, sum);
+            }
+        }
+    return sum;
+}
 
 // The terrain correction (mGal, ≥ 0: terrain above and hollows below the
 // station both reduce gravity) of each station over its Bouguer slab. Each DEM

@@ -306,9 +306,7 @@ bool MarineTerrainCorrection(const DemGrid& seafloor, std::span<const TerrainSta
     };
     // Blocks of block × block nodes, averaged once for all stations.
     const std::int64_t k = options.block;
-    const std::int64_t bnx = (dem.nx + k - 1) / k, bny = (dem.ny + k - 1) / k;
     const std::vector<DemBlock> blocks = AverageDemBlocks(dem, k, 0.0);
-    const double halfDiagonal = 0.5 * std::hypot(double(k) * dem.dx, double(k) * dem.dy);
     // The water between a cell's floor `h` and the station's floor `d0`:
     // deeper water made rock pulls down, shallower floor was made rock twice.
     const auto column = [&](double x1, double x2, double y1, double y2, double h, double d0, double sx, double sy) {
@@ -322,39 +320,15 @@ bool MarineTerrainCorrection(const DemGrid& seafloor, std::span<const TerrainSta
     const bool ok = ParallelFor(std::int64_t(stations.size()), options.threads, feedback, [&](std::int64_t s) {
         const double sx = stations[std::size_t(s)].x, sy = stations[std::size_t(s)].y;
         const double d0 = floorAt[std::size_t(s)];
-        const double reach = options.outerRadius + halfDiagonal;
-        const auto blockIndex = [&](double v, double origin, double step, std::int64_t n) {
-            return std::clamp<std::int64_t>(std::int64_t(std::floor((v - origin) / (double(k) * step))), 0, n - 1);
-        };
-        const std::int64_t bi0 = blockIndex(sx - reach, dem.x0, dem.dx, bnx);
-        const std::int64_t bi1 = std::min(blockIndex(sx + reach, dem.x0, dem.dx, bnx) + 1, bnx - 1);
-        const std::int64_t bj0 = blockIndex(sy - reach, dem.y0, dem.dy, bny);
-        const std::int64_t bj1 = std::min(blockIndex(sy + reach, dem.y0, dem.dy, bny) + 1, bny - 1);
-        double sum = 0;
-        for (std::int64_t bj = bj0; bj <= bj1; ++bj)
-            for (std::int64_t bi = bi0; bi <= bi1; ++bi) {
-                const DemBlock& b = blocks[std::size_t(bj * bnx + bi)];
-                if (!b.valid)
-                    continue;
-                const double d = std::hypot(b.x - sx, b.y - sy);
-                if (d <= options.innerRadius + halfDiagonal) {
-                    const std::int64_t i0 = bi * k, i1 = std::min(dem.nx, i0 + k);
-                    const std::int64_t j0 = bj * k, j1 = std::min(dem.ny, j0 + k);
-                    for (std::int64_t j = j0; j < j1; ++j)
-                        for (std::int64_t i = i0; i < i1; ++i) {
-                            const double h = node(i, j);
-                            if (IsNullValue(h))
-                                continue;
-                            const double cx = dem.x0 + double(i) * dem.dx, cy = dem.y0 + double(j) * dem.dy;
-                            if (std::hypot(cx - sx, cy - sy) > options.outerRadius)
-                                continue;
-                            sum += column(cx - 0.5 * dem.dx, cx + 0.5 * dem.dx, cy - 0.5 * dem.dy, cy + 0.5 * dem.dy, h,
-                                          d0, sx, sy);
-                        }
-                } else if (d <= options.outerRadius) {
-                    sum += column(b.x1, b.x2, b.y1, b.y2, b.h, d0, sx, sy);
-                }
-            }
+        const double sum = SumDemBlocks(
+            dem, blocks, k, sx, sy, options.innerRadius, options.outerRadius, 0.0,
+            [&](std::int64_t i, std::int64_t j, double cx, double cy, double, double& total) {
+                const double h = node(i, j);
+                if (!IsNullValue(h))
+                    total += column(cx - 0.5 * dem.dx, cx + 0.5 * dem.dx, cy - 0.5 * dem.dy, cy + 0.5 * dem.dy, h,
+                                    d0, sx, sy);
+            },
+            [&](const DemBlock& b, double& total) { total += column(b.x1, b.x2, b.y1, b.y2, b.h, d0, sx, sy); });
         result[std::size_t(s)] = sum;
     });
     if (!ok) {
