@@ -40,8 +40,6 @@ enum : int {
 };
 
 constexpr int kPfComboChars = 20;
-constexpr char kPfRowProperty[] = "zrProfileFilterRow";
-constexpr char kPfLabelProperty[] = "zrProfileFilterLabel";
 
 QString PfWindowLabel(bool metres)
 {
@@ -73,8 +71,7 @@ void CDlgProfileFilter::build(const ProfileFilterParams& p)
     int row = 0;
     const auto addRow = [&](const QString& label, QWidget* field, QWidget* rowWidget, int id, const QString& tip) {
         QLabel* l = zrtool::AddFormRow(grid, row++, label, rowWidget, id, tip, this);
-        field->setProperty(kPfRowProperty, QVariant::fromValue(static_cast<QObject*>(rowWidget)));
-        rowWidget->setProperty(kPfLabelProperty, QVariant::fromValue(static_cast<QObject*>(l)));
+        zrtool::TagFormRow(field, rowWidget, l);
         if (field != rowWidget)
             field->setToolTip(tip);
         return l;
@@ -219,27 +216,11 @@ void CDlgProfileFilter::build(const ProfileFilterParams& p)
     setMinimumWidth(qMax(width(), 420));
 }
 
-void CDlgProfileFilter::showRow(QWidget* field, bool shown)
-{
-    auto* rowWidget = qobject_cast<QWidget*>(field->property(kPfRowProperty).value<QObject*>());
-    if (!rowWidget)
-        return;
-    rowWidget->setVisible(shown);
-    if (auto* label = qobject_cast<QWidget*>(rowWidget->property(kPfLabelProperty).value<QObject*>()))
-        label->setVisible(shown);
-}
+void CDlgProfileFilter::showRow(QWidget* field, bool shown) { zrtool::ShowFormRow(field, shown); }
 
-bool CDlgProfileFilter::HasRow(const QWidget* field) const
-{
-    auto* rowWidget = field ? qobject_cast<QWidget*>(field->property(kPfRowProperty).value<QObject*>()) : nullptr;
-    return rowWidget && !rowWidget->isHidden();
-}
+bool CDlgProfileFilter::HasRow(const QWidget* field) const { return zrtool::FormRowShown(field); }
 
-QLabel* CDlgProfileFilter::RowLabel(const QWidget* field) const
-{
-    auto* rowWidget = field ? qobject_cast<QWidget*>(field->property(kPfRowProperty).value<QObject*>()) : nullptr;
-    return rowWidget ? qobject_cast<QLabel*>(rowWidget->property(kPfLabelProperty).value<QObject*>()) : nullptr;
-}
+QLabel* CDlgProfileFilter::RowLabel(const QWidget* field) const { return zrtool::FormRowLabel(field); }
 
 void CDlgProfileFilter::onUnitChanged()
 {

@@ -17,6 +17,14 @@ namespace zrtool {
 QLabel* AddFormRow(QGridLayout* grid, int row, const QString& text, QWidget* field, int id, const QString& tip,
                    QWidget* labelParent = nullptr);
 
+// Rows that show and hide as a whole: `field` (the control a dialog keeps)
+// remembers the widget of its row and that widget its label, so that the
+// dialog can hide both, ask whether the row shows, or reach the label.
+void TagFormRow(QWidget* field, QWidget* rowWidget, QLabel* label);
+void ShowFormRow(QWidget* field, bool shown);
+bool FormRowShown(const QWidget* field);
+QLabel* FormRowLabel(const QWidget* field);
+
 // A new combo box of `parent`, wide enough for `minChars` characters, added
 // as a row as AddFormRow does.
 QComboBox* AddComboRow(QWidget* parent, QGridLayout* grid, int row, const QString& text, int id, const QString& tip,

@@ -55,8 +55,6 @@ enum : int {
 };
 
 constexpr int kScComboChars = 20;
-constexpr char kScRowProperty[] = "zrSensorRow";
-constexpr char kScLabelProperty[] = "zrSensorLabel";
 constexpr char kScFileFilter[] = "Heading corrections (*.txt);;All files (*)";
 
 QString ScTimeLabel(bool fiducials)
@@ -94,8 +92,7 @@ void CDlgSensorCorrection::build(const SensorParams& p)
     int row = 0;
     const auto addRow = [&](const QString& label, QWidget* field, QWidget* rowWidget, int id, const QString& tip) {
         QLabel* l = zrtool::AddFormRow(grid, row++, label, rowWidget, id, tip, this);
-        field->setProperty(kScRowProperty, QVariant::fromValue(static_cast<QObject*>(rowWidget)));
-        rowWidget->setProperty(kScLabelProperty, QVariant::fromValue(static_cast<QObject*>(l)));
+        zrtool::TagFormRow(field, rowWidget, l);
         if (field != rowWidget)
             field->setToolTip(tip);
         return l;
@@ -265,27 +262,11 @@ void CDlgSensorCorrection::fillTimeCombo(bool fiducials, const QString& select)
     m_time->setCurrentIndex(at >= 0 ? at : (fiducials ? 0 : -1));
 }
 
-void CDlgSensorCorrection::showRow(QWidget* field, bool shown)
-{
-    auto* rowWidget = qobject_cast<QWidget*>(field->property(kScRowProperty).value<QObject*>());
-    if (!rowWidget)
-        return;
-    rowWidget->setVisible(shown);
-    if (auto* label = qobject_cast<QWidget*>(rowWidget->property(kScLabelProperty).value<QObject*>()))
-        label->setVisible(shown);
-}
+void CDlgSensorCorrection::showRow(QWidget* field, bool shown) { zrtool::ShowFormRow(field, shown); }
 
-bool CDlgSensorCorrection::HasRow(const QWidget* field) const
-{
-    auto* rowWidget = field ? qobject_cast<QWidget*>(field->property(kScRowProperty).value<QObject*>()) : nullptr;
-    return rowWidget && !rowWidget->isHidden();
-}
+bool CDlgSensorCorrection::HasRow(const QWidget* field) const { return zrtool::FormRowShown(field); }
 
-QLabel* CDlgSensorCorrection::RowLabel(const QWidget* field) const
-{
-    auto* rowWidget = field ? qobject_cast<QWidget*>(field->property(kScRowProperty).value<QObject*>()) : nullptr;
-    return rowWidget ? qobject_cast<QLabel*>(rowWidget->property(kScLabelProperty).value<QObject*>()) : nullptr;
-}
+QLabel* CDlgSensorCorrection::RowLabel(const QWidget* field) const { return zrtool::FormRowLabel(field); }
 
 void CDlgSensorCorrection::onUnitChanged()
 {

@@ -38,8 +38,6 @@ enum : int {
 };
 
 constexpr int kWndComboChars = 20;
-constexpr char kWndRowProperty[] = "zrWavenumberRow";
-constexpr char kWndLabelProperty[] = "zrWavenumberLabel";
 
 struct WndFieldText {
     QString label;
@@ -148,8 +146,7 @@ void CDlgWavenumberFilter::build(const WavenumberFilterDialogParams& p)
     int row = 0;
     const auto addRow = [&](const QString& label, QWidget* field, QWidget* rowWidget, int id, const QString& tip) {
         QLabel* l = zrtool::AddFormRow(grid, row++, label, rowWidget, id, tip, this);
-        field->setProperty(kWndRowProperty, QVariant::fromValue(static_cast<QObject*>(rowWidget)));
-        rowWidget->setProperty(kWndLabelProperty, QVariant::fromValue(static_cast<QObject*>(l)));
+        zrtool::TagFormRow(field, rowWidget, l);
         if (field != rowWidget)
             field->setToolTip(tip);
         return l;
@@ -278,21 +275,9 @@ void CDlgWavenumberFilter::build(const WavenumberFilterDialogParams& p)
     setMinimumWidth(qMax(width(), 460));
 }
 
-void CDlgWavenumberFilter::showRow(QWidget* field, bool shown)
-{
-    auto* rowWidget = qobject_cast<QWidget*>(field->property(kWndRowProperty).value<QObject*>());
-    if (!rowWidget)
-        return;
-    rowWidget->setVisible(shown);
-    if (auto* label = qobject_cast<QWidget*>(rowWidget->property(kWndLabelProperty).value<QObject*>()))
-        label->setVisible(shown);
-}
+void CDlgWavenumberFilter::showRow(QWidget* field, bool shown) { zrtool::ShowFormRow(field, shown); }
 
-bool CDlgWavenumberFilter::HasRow(const QWidget* field) const
-{
-    auto* rowWidget = field ? qobject_cast<QWidget*>(field->property(kWndRowProperty).value<QObject*>()) : nullptr;
-    return rowWidget && !rowWidget->isHidden();
-}
+bool CDlgWavenumberFilter::HasRow(const QWidget* field) const { return zrtool::FormRowShown(field); }
 
 void CDlgWavenumberFilter::updateEnabled()
 {
