@@ -7,6 +7,7 @@
 #include "section/pseudo3d/Pseudo3DColorClasses.h"
 #include "section/pseudo3d/dialogs/CDlgPseudo3D.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,10 +21,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zr::pseudo3d {
@@ -39,7 +43,7 @@ void ChartColor(std::uint32_t ref, float alpha)
               alpha);
 }
 
-void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
+void EmitPrimitives(std::span<const ChartPrimitive> list, bool grey)
 {
     // Runs of four-cornered polygons (the cells, 10^4 and more a section)
     // go into one batch of quadrilaterals: the same picture in one call.
@@ -75,6 +79,131 @@ void EmitPrimitives(const std::vector<ChartPrimitive>& list, bool grey)
         glEnd();
         glEnable(GL_BLEND);
     }
+}
+
+int g_chartStripTextureLimitForTest = -1;
+
+// The widest and tallest strip texture the current context takes; 0 where
+// it takes none (no context, or only power-of-two sizes).
+int ChartStripTextureLimit()
+{
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    if (!ctx)
+        return 0;
+    const auto version = ctx->format().version();
+    if (version.first < 2 && !ctx->hasExtension(QByteArrayLiteral("GL_ARB_texture_non_power_of_two")))
+        return 0;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    if (g_chartStripTextureLimitForTest >= 0)
+        limit = std::min(limit, GLint(g_chartStripTextureLimitForTest));
+    return std::max(limit, 0);
+}
+
+// A texture of the strip's cell colours (nearest texel: the exact colours),
+// or 0 where the context cannot hold it; then the strip is drawn as cells.
+unsigned MakeChartStripTexture(const ChartCellStrip& strip, int limit)
+{
+    if (strip.width < 1 || strip.height < 1 || strip.width > limit || strip.height > limit ||
+        strip.texels.size() != std::size_t(strip.width) * std::size_t(strip.height) * 4)
+        return 0;
+    // Errors left by others would be taken for this upload's.
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0)
+        return 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, strip.width, strip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 strip.texels.data());
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    return name;
+}
+
+// The strips of a section: one textured quadrilateral per column, texels
+// without a value discarded by the alpha test; a strip without a texture as
+// one quadrilateral per cell with a value, as the cells would be drawn.
+void EmitChartStrips(const std::vector<ChartCellStrip>& strips, const std::vector<unsigned>& textures)
+{
+    glDisable(GL_BLEND);
+    bool textured = false;
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        const ChartCellStrip& strip = strips[i];
+        if (textures[i] == 0)
+            continue;
+        if (!textured) {
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0.5f);
+            textured = true;
+        }
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glBegin(GL_QUADS);
+        for (std::size_t j = 0; j < strip.columns.size(); ++j) {
+            // The middle of the column's texel across the whole column: no
+            // neighbour's colour at its sides.
+            const double s = (double(j) + 0.5) / double(strip.width);
+            const auto& c = strip.columns[j];
+            const double t[4] = {0.0, 0.0, 1.0, 1.0};
+            for (int k = 0; k < 4; ++k) {
+                glTexCoord2d(s, t[k]);
+                glVertex3d(c[k][0], c[k][1], c[k][2]);
+            }
+        }
+        glEnd();
+    }
+    if (textured) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_ALPHA_TEST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glDisable(GL_TEXTURE_2D);
+    }
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        const ChartCellStrip& strip = strips[i];
+        if (textures[i] != 0)
+            continue;
+        glBegin(GL_QUADS);
+        const std::size_t w = strip.columns.size();
+        const double n = double(strip.height);
+        for (std::size_t j = 0; j < w; ++j) {
+            const auto& c = strip.columns[j];
+            for (int k = 0; k < strip.height; ++k) {
+                const std::uint8_t* texel = strip.texels.data() + (std::size_t(k) * w + j) * 4;
+                if (texel[3] == 0)
+                    continue;
+                glColor4f(float(texel[0]) / 255.0f, float(texel[1]) / 255.0f, float(texel[2]) / 255.0f, 1.0f);
+                const double f0 = double(k) / n, f1 = double(k + 1) / n;
+                const auto at = [&](int from, int to, double f) {
+                    glVertex3d(c[from][0] + (c[to][0] - c[from][0]) * f, c[from][1] + (c[to][1] - c[from][1]) * f,
+                               c[from][2] + (c[to][2] - c[from][2]) * f);
+                };
+                at(0, 3, f0);
+                at(1, 2, f0);
+                at(1, 2, f1);
+                at(0, 3, f1);
+            }
+        }
+        glEnd();
+    }
+    glEnable(GL_BLEND);
 }
 
 } // namespace
@@ -117,6 +246,8 @@ CChartPseudo3D::~CChartPseudo3D()
     m_gl = nullptr;
 }
 
+void CChartPseudo3D::SetStripTextureLimitForTest(int limit) { g_chartStripTextureLimitForTest = limit; }
+
 QString CChartPseudo3D::NoGlMessage()
 {
     return zr::IsEnglish()
@@ -153,7 +284,7 @@ void CChartPseudo3D::SetSections(std::vector<std::unique_ptr<Pseudo3DBase>>& sec
     for (const std::unique_ptr<Pseudo3DBase>& s : sections)
         if (s)
             ApplyPseudo3DCellColors(*s);
-    m_scene = BuildChartScene(sections, XScale, YScale, ZScale);
+    m_scene = BuildChartScene(sections, XScale, YScale, ZScale, TexturedColumns);
     Zoom = m_scene.zoom;
     ++m_generation;
     Render();
@@ -187,25 +318,45 @@ void CChartPseudo3D::DeleteLists()
         if (list != 0)
             glDeleteLists(list, 1);
     m_lists.clear();
+    if (!m_textures.empty())
+        glDeleteTextures(GLsizei(m_textures.size()), m_textures.data());
+    m_textures.clear();
     m_compiled = 0;
 }
 
 void CChartPseudo3D::CompileLists()
 {
     DeleteLists();
-    auto compile = [this](const std::vector<ChartPrimitive>& list, bool grey) {
+    const int textureLimit = ChartStripTextureLimit();
+    static const std::vector<ChartCellStrip> noStrips;
+    auto compile = [this](std::span<const ChartPrimitive> list, std::size_t stripsAt,
+                          const std::vector<ChartCellStrip>& strips, const std::vector<unsigned>& textures,
+                          bool grey) {
         const unsigned name = glGenLists(1);
         if (name == 0)
             return;
+        stripsAt = std::min(stripsAt, list.size());
         glNewList(name, GL_COMPILE);
         glLineWidth(1.0f);
-        EmitPrimitives(list, grey);
+        EmitPrimitives(list.first(stripsAt), grey);
+        if (!strips.empty())
+            EmitChartStrips(strips, textures);
+        EmitPrimitives(list.subspan(stripsAt), grey);
         glEndList();
         m_lists.push_back(name);
     };
-    for (const std::vector<ChartPrimitive>& section : m_scene.sections)
-        compile(section, false);
-    compile(m_scene.axes, true);
+    for (std::size_t i = 0; i < m_scene.sections.size(); ++i) {
+        const std::vector<ChartCellStrip>& strips = i < m_scene.strips.size() ? m_scene.strips[i] : noStrips;
+        const std::size_t stripsAt = i < m_scene.stripsAt.size() ? m_scene.stripsAt[i] : 0;
+        std::vector<unsigned> textures;
+        for (const ChartCellStrip& strip : strips) {
+            textures.push_back(MakeChartStripTexture(strip, textureLimit));
+            if (textures.back() != 0)
+                m_textures.push_back(textures.back());
+        }
+        compile(m_scene.sections[i], stripsAt, strips, textures, false);
+    }
+    compile(m_scene.axes, 0, noStrips, {}, true);
     m_compiled = m_generation;
 }
 

@@ -61,6 +61,12 @@ public:
     double Inclination = 0.0;
     double Declination = 0.0;
     double XScale = 1.0, YScale = 1.0, ZScale = 1.0;
+    // Evenly stacked cell columns drawn as one textured quadrilateral each
+    // (taken at the next SetSections); off: every cell its own.
+    bool TexturedColumns = true;
+    // Test seam: strips wider or taller than `limit` texels are drawn as
+    // cells (a negative limit: the context's own).
+    static void SetStripTextureLimitForTest(int limit);
     // Told of angle changes while the user drags; null until the first Preview.
     CDlgPseudo3D* Owner = nullptr;
     QPoint LastPoint;
@@ -86,8 +92,10 @@ private:
     bool m_dragging = false;
     ChartScene m_scene;
     // Display lists: one per section, then the axes; compiled for
-    // m_compiled == m_generation.
+    // m_compiled == m_generation. The strip textures the lists bind go with
+    // them.
     std::vector<unsigned> m_lists;
+    std::vector<unsigned> m_textures;
     int m_generation = 1;
     int m_compiled = 0;
 };

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zr::pseudo3d {
@@ -49,12 +53,117 @@ void AddCurves(const std::vector<SectionCurve>& curves, const double o[3], Bound
     }
 }
 
-void AddCells(const std::vector<SectionCell>& cells, const double o[3], BoundsAccumulator& b,
-              std::vector<ChartPrimitive>& out)
+// A column's two plan positions (corners 0 and 1), -0 taken as +0 so equal
+// positions hash alike.
+struct ChartPlanKey {
+    std::array<double, 4> v{};
+    bool operator==(const ChartPlanKey& other) const { return v == other.v; }
+};
+
+struct ChartPlanKeyHash {
+    std::size_t operator()(const ChartPlanKey& k) const
+    {
+        std::size_t h = 0;
+        for (const double d : k.v)
+            h = h * 1000003u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(d));
+        return h;
+    }
+};
+
+bool ChartCellFinite(const SectionCell& c)
 {
-    for (const SectionCell& c : cells) {
+    for (const Pseudo3DPoint& q : c.Corners)
+        if (!std::isfinite(q.X) || !std::isfinite(q.Y) || !std::isfinite(q.Z))
+            return false;
+    return true;
+}
+
+// The strips of the evenly stacked columns of `cells`; their cells are
+// marked in `inStrip`. Columns come in the order of their first cell, and
+// neighbouring ones with the same number of cells share a strip.
+void CollectChartStrips(const std::vector<SectionCell>& cells, const double o[3], std::vector<char>& inStrip,
+                        std::vector<ChartCellStrip>& strips)
+{
+    std::unordered_map<ChartPlanKey, std::size_t, ChartPlanKeyHash> index;
+    std::vector<std::vector<std::size_t>> columns;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const SectionCell& c = cells[i];
+        if (!ChartCellFinite(c))
+            continue;
+        const ChartPlanKey key{{c.Corners[0].X + 0.0, c.Corners[0].Y + 0.0, c.Corners[1].X + 0.0,
+                                c.Corners[1].Y + 0.0}};
+        const auto [at, added] = index.try_emplace(key, columns.size());
+        if (added)
+            columns.emplace_back();
+        columns[at->second].push_back(i);
+    }
+
+    // Strips as runs of columns: the cell count and the columns' indices.
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> runs;
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        std::vector<std::size_t>& column = columns[j];
+        // A single cell gains nothing; a texture that tall no context has.
+        if (column.size() < 2 || column.size() > (std::size_t(1) << 20) || !SortEvenChartColumn(cells, column))
+            continue;
+        const bool drawn = std::any_of(column.begin(), column.end(),
+                                       [&](std::size_t i) { return cells[i].Value != kPseudo3DNull; });
+        for (const std::size_t i : column)
+            inStrip[i] = 1;
+        if (!drawn)
+            continue;
+        if (runs.empty() || runs.back().first != column.size() ||
+            runs.back().second.size() >= std::size_t(kChartStripMaxColumns))
+            runs.emplace_back(column.size(), std::vector<std::size_t>());
+        runs.back().second.push_back(j);
+    }
+
+    for (const auto& [height, ids] : runs) {
+        ChartCellStrip strip;
+        strip.width = int(ids.size());
+        strip.height = int(height);
+        strip.texels.assign(ids.size() * height * 4, 0);
+        strip.columns.reserve(ids.size());
+        for (std::size_t j = 0; j < ids.size(); ++j) {
+            const std::vector<std::size_t>& column = columns[ids[j]];
+            for (std::size_t k = 0; k < height; ++k) {
+                const SectionCell& c = cells[column[k]];
+                if (c.Value == kPseudo3DNull)
+                    continue;
+                const std::uint32_t ref = std::uint32_t(c.Color);
+                std::uint8_t* t = strip.texels.data() + (k * ids.size() + j) * 4;
+                t[0] = std::uint8_t(ref & 0xFF);
+                t[1] = std::uint8_t((ref >> 8) & 0xFF);
+                t[2] = std::uint8_t((ref >> 16) & 0xFF);
+                t[3] = 0xFF;
+            }
+            const auto& lo = cells[column.front()].Corners;
+            const auto& hi = cells[column.back()].Corners;
+            strip.columns.push_back({{{lo[0].X - o[0], lo[0].Y - o[1], lo[0].Z - o[2]},
+                                      {lo[1].X - o[0], lo[1].Y - o[1], lo[1].Z - o[2]},
+                                      {hi[2].X - o[0], hi[2].Y - o[1], hi[2].Z - o[2]},
+                                      {hi[3].X - o[0], hi[3].Y - o[1], hi[3].Z - o[2]}}});
+        }
+        strips.push_back(std::move(strip));
+    }
+}
+
+// The cells with a value: their corners go into the bounds, and those not
+// in a strip (all without `strips`) into the list as quadrilaterals.
+void AddCells(const std::vector<SectionCell>& cells, const double o[3], BoundsAccumulator& b,
+              std::vector<ChartPrimitive>& out, std::vector<ChartCellStrip>* strips)
+{
+    std::vector<char> inStrip(strips ? cells.size() : 0, 0);
+    if (strips)
+        CollectChartStrips(cells, o, inStrip, *strips);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const SectionCell& c = cells[i];
         if (c.Value == kPseudo3DNull)
             continue;
+        if (strips && inStrip[i]) {
+            for (const Pseudo3DPoint& q : c.Corners)
+                b.Add(q.X - o[0], q.Y - o[1], q.Z - o[2]);
+            continue;
+        }
         ChartPrimitive p;
         p.polygon = true;
         p.color = std::uint32_t(c.Color);
@@ -106,6 +215,44 @@ ChartText AxisText(const QString& text, double x, double y, double z, int height
 
 } // namespace
 
+bool SortEvenChartColumn(const std::vector<SectionCell>& cells, std::vector<std::size_t>& column)
+{
+    if (column.empty())
+        return false;
+    for (const std::size_t i : column)
+        if (i >= cells.size() || !ChartCellFinite(cells[i]))
+            return false;
+    const Pseudo3DPoint a = cells[column.front()].Corners[0];
+    const Pseudo3DPoint b = cells[column.front()].Corners[1];
+    for (const std::size_t i : column) {
+        const auto& q = cells[i].Corners;
+        if (q[0].X != a.X || q[0].Y != a.Y || q[3].X != a.X || q[3].Y != a.Y || q[1].X != b.X || q[1].Y != b.Y ||
+            q[2].X != b.X || q[2].Y != b.Y)
+            return false;
+    }
+    std::sort(column.begin(), column.end(), [&](std::size_t l, std::size_t r) {
+        const double zl = cells[l].Corners[0].Z, zr = cells[r].Corners[0].Z;
+        return zl < zr || (zl == zr && l < r);
+    });
+    const double zlo = cells[column.front()].Corners[0].Z;
+    const double zhi = cells[column.back()].Corners[2].Z;
+    const double step = (zhi - zlo) / double(column.size());
+    if (!(step > 0.0) || !std::isfinite(step))
+        return false;
+    // Each cell within a millionth of a step of its place on the even
+    // stepping: gaps, overlaps and uneven spans all fail here.
+    const double tolerance = 1e-6 * step;
+    for (std::size_t k = 0; k < column.size(); ++k) {
+        const auto& q = cells[column[k]].Corners;
+        const double bottom = zlo + step * double(k);
+        const double top = k + 1 == column.size() ? zhi : zlo + step * double(k + 1);
+        if (!(std::abs(q[0].Z - bottom) <= tolerance && std::abs(q[1].Z - bottom) <= tolerance &&
+              std::abs(q[2].Z - top) <= tolerance && std::abs(q[3].Z - top) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
 int ChartTextHeight(double size)
 {
     const double h = std::trunc(10.0 * size);
@@ -115,7 +262,7 @@ int ChartTextHeight(double size)
 }
 
 ChartScene BuildChartScene(const std::vector<std::unique_ptr<Pseudo3DBase>>& sections, double xScale,
-                           double yScale, double zScale)
+                           double yScale, double zScale, bool texturedColumns)
 {
     ChartScene scene;
     // The data extent: curve points and cell corners.
@@ -140,15 +287,20 @@ ChartScene BuildChartScene(const std::vector<std::unique_ptr<Pseudo3DBase>>& sec
     const double* o = scene.origin;
     for (const std::unique_ptr<Pseudo3DBase>& s : sections) {
         std::vector<ChartPrimitive> list;
+        std::vector<ChartCellStrip> strips;
+        std::size_t stripsAt = 0;
         if (s) {
             AddCurves(s->Curves, o, b, list);
-            AddCells(s->Cells, o, b, list);
+            stripsAt = list.size();
+            AddCells(s->Cells, o, b, list, texturedColumns ? &strips : nullptr);
             AddLabels(s->Labels, o, b, scene.texts);
             AddCurves(s->DecorCurves, o, b, list);
-            AddCells(s->DecorCells, o, b, list);
+            AddCells(s->DecorCells, o, b, list, nullptr);
             AddLabels(s->DecorLabels, o, b, scene.texts);
         }
         scene.sections.push_back(std::move(list));
+        scene.strips.push_back(std::move(strips));
+        scene.stripsAt.push_back(stripsAt);
     }
     if (b.Any())
         scene.bounds = ChartBounds{b.lo[0], b.hi[0], b.lo[1], b.hi[1], b.lo[2], b.hi[2]};

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointF>
@@ -17,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace zr::pseudo3d;
 
@@ -127,6 +133,121 @@ TEST_F(Pseudo3DPreviewGlTest, AFrameShowsTheClassColoursInsideTheGreyBox)
     // A label of size 0.6 is 6 pixels high, one of 0.05 one pixel.
     EXPECT_EQ(ChartTextHeight(0.6), 6);
     EXPECT_EQ(ChartTextHeight(0.05), 1);
+}
+
+// A grid section laid out as the gridder does (rows outer), on a line that
+// turns after its fourth node, with values varying over every cell, a hole
+// and a column without values.
+std::unique_ptr<Pseudo3DBase> PreviewGridSection(double y0, int columns, int rows)
+{
+    auto s = std::make_unique<Pseudo3D_Griding>();
+    s->Built = 1;
+    std::vector<double> nx, ny;
+    for (int c = 0; c <= columns; ++c) {
+        nx.push_back(c <= 4 ? 10.0 * c : 40.0 + 6.0 * (c - 4));
+        ny.push_back(c <= 4 ? y0 : y0 + 8.0 * (c - 4));
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            SectionCell cell;
+            const double z0 = -80.0 + 5.0 * r, z1 = z0 + 5.0;
+            cell.Corners = {Pseudo3DPoint{nx[c], ny[c], z0}, Pseudo3DPoint{nx[c + 1], ny[c + 1], z0},
+                            Pseudo3DPoint{nx[c + 1], ny[c + 1], z1}, Pseudo3DPoint{nx[c], ny[c], z1}};
+            cell.Value = (c == 7 || (c == 2 && r == 3)) ? kPseudo3DNull : double((c * 7 + r * 3) % 20);
+            s->Cells.push_back(cell);
+        }
+    s->StartX = 0.0;
+    s->StartY = y0;
+    s->EndX = nx.back();
+    s->EndY = ny.back();
+    s->ZMin = -80.0;
+    s->ZMax = -80.0 + 5.0 * rows;
+    return s;
+}
+
+TEST_F(Pseudo3DPreviewGlTest, TexturedColumnsDrawTheSamePictureAsCellByCell)
+{
+    {
+        QFile f(dir.filePath("twenty.tbl"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Red Green Blue\n");
+        for (int i = 0; i < 20; ++i)
+            f.write(QStringLiteral("%1 %2 %3\n").arg(12 * i).arg(255 - 12 * i).arg((97 * i) % 256).toLatin1());
+    }
+    std::vector<std::unique_ptr<Pseudo3DBase>> sections;
+    sections.push_back(PreviewGridSection(0.0, 24, 16));
+    sections.push_back(PreviewGridSection(-60.0, 24, 16));
+    // Uneven columns beside the grid: they stay cells.
+    sections.push_back(p3ddlg::BuiltCdiSection(-120.0, 6, 4, "L30", &db, 0));
+    for (SectionCell& c : sections.back()->Cells)
+        if (c.Corners[0].Z == -80.0)
+            c.Corners[2].Z = c.Corners[3].Z = -72.0;
+    ASSERT_TRUE(
+        BuildPseudo3DColorClasses(sections, kPseudo3DCommonBar, kPseudo3DLinear, dir.filePath("twenty.tbl")));
+
+    CChartPseudo3D chart;
+    chart.resize(400, 300);
+    chart.Inclination = 20;
+    chart.Declination = -25;
+    chart.show();
+    QApplication::processEvents();
+    struct Way {
+        const char* name;
+        bool textured;
+        int limit;
+    };
+    const Way ways[] = {{"cell by cell", false, -1}, {"textured", true, -1}, {"too wide a strip", true, 4}};
+    std::vector<QImage> frames;
+    for (const Way& way : ways) {
+        CChartPseudo3D::SetStripTextureLimitForTest(way.limit);
+        chart.TexturedColumns = way.textured;
+        chart.SetSections(sections);
+        chart.Zoom *= 1.8;
+        frames.push_back(chart.GrabFrame().convertToFormat(QImage::Format_RGB32));
+        CChartPseudo3D::SetStripTextureLimitForTest(-1);
+        ASSERT_FALSE(frames.back().isNull()) << way.name;
+        if (way.textured) {
+            // Both grids as strips, the uneven section as cells.
+            EXPECT_EQ(chart.Scene().strips[0].size(), 1u) << way.name;
+            EXPECT_EQ(chart.Scene().strips[1].size(), 1u) << way.name;
+            EXPECT_TRUE(chart.Scene().strips[2].empty()) << way.name;
+        }
+    }
+    int coloured = 0;
+    for (int y = 0; y < frames[0].height(); ++y)
+        for (int x = 0; x < frames[0].width(); ++x) {
+            const QColor c = frames[0].pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60)
+                ++coloured;
+        }
+    ASSERT_GT(coloured, 5000) << "the cells fill a good part of the frame";
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 2;
+    };
+    const QImage& reference = frames[0];
+    for (std::size_t w = 1; w < frames.size(); ++w) {
+        int differing = 0, misplaced = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x) {
+                const QRgb p = frames[w].pixel(x, y);
+                if (near(p, reference.pixel(x, y)))
+                    continue;
+                ++differing;
+                // Where the cells' own edges are smoothed, the texture shows
+                // one of the two cells: a colour right next to the pixel.
+                bool nearby = false;
+                for (int dy = -1; dy <= 1 && !nearby; ++dy)
+                    for (int dx = -1; dx <= 1 && !nearby; ++dx)
+                        nearby = reference.valid(x + dx, y + dy) && near(p, reference.pixel(x + dx, y + dy));
+                if (!nearby)
+                    ++misplaced;
+            }
+        // Smoothed lines of the box blend differently over such edges; a
+        // cell out of place would give whole cells of misplaced pixels.
+        EXPECT_LE(misplaced, coloured / 100) << ways[w].name;
+        EXPECT_LE(differing, coloured / 4) << ways[w].name << ": only pixels on the edges between cells";
+    }
 }
 
 } // namespace
