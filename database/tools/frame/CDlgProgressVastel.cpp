@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <QVBoxLayout>
@@ -60,8 +60,18 @@ void CDlgProgressVastel::Close(CDlgProgressVastel* dialog, int waitMs)
 {
     if (!dialog)
         return;
-    if (waitMs > 0)
-        QThread::msleep(static_cast<unsigned long>(waitMs));
+    if (waitMs > 0 && dialog->isVisible() && dialog->parentWidget()) {
+        // The full bar stays in view for the wait without holding up the
+        // tool: the dialog lets go of the database, its Cancel is off, and
+        // it closes itself (or goes with its window, should that go first).
+        dialog->m_db = nullptr;
+        dialog->m_cancel->setEnabled(false);
+        QTimer::singleShot(waitMs, dialog, [dialog] {
+            dialog->done(QDialog::Accepted);
+            dialog->deleteLater();
+        });
+        return;
+    }
     dialog->done(QDialog::Accepted);
     delete dialog;
 }
