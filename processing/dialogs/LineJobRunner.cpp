@@ -438,18 +438,26 @@ void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pla
     // Room for every slot's lines as long as this batch's longest, so that
     // a batch of more lines (more kernel threads) fits too.
     batch.values.Reserve(std::max(values, std::min(longest * columnsPerLine * batch.lines.size(), kLineJobBatchValues)));
+    // A line's columns are read in the database's column order, the order
+    // in which they are usually stored: the file's read-ahead then serves
+    // them one after another instead of reading its blocks again.
+    std::vector<std::size_t> order(job.inputs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return plan.inputs[a].front() < plan.inputs[b].front(); });
     double* at = batch.values.Data();
     for (std::size_t k = 0; k < batch.count; ++k) {
         LineJobSlot& slot = batch.lines[k];
         if (!slot.line)
             continue;
         slot.inputs.lineName = slot.line->GetLineFullName();
-        for (std::size_t i = 0; i < job.inputs.size(); ++i) {
-            const std::span<double> column(at, slot.points);
-            at += slot.points;
+        for (std::size_t i : order) {
+            const std::span<double> column(at + i * slot.points, slot.points);
             LineJobReadInto(*slot.line, plan.inputs[i].front(), column);
             slot.inputs.columns[i] = column;
         }
+        at += job.inputs.size() * slot.points;
         for (std::size_t o = 0; o < job.outputs.size(); ++o) {
             const std::span<double> column(at, slot.points);
             at += slot.points;
