@@ -45,13 +45,18 @@ CDlgProgressVastel::~CDlgProgressVastel() = default;
 
 CDlgProgressVastel* CDlgProgressVastel::Open(QWidget* parent, ZrDataBase* db, int range, int pos)
 {
-    auto* dlg = new CDlgProgressVastel(parent, db);
-    dlg->m_bar->setRange(0, range >= 1 ? range : 100);
-    dlg->m_bar->setValue(std::clamp(pos, 0, dlg->m_bar->maximum()));
     if (db) {
         db->ProgressCancel(0);
         db->ProgressFinished(0);
     }
+    return OpenOverRunningWork(parent, db, range, pos);
+}
+
+CDlgProgressVastel* CDlgProgressVastel::OpenOverRunningWork(QWidget* parent, ZrDataBase* db, int range, int pos)
+{
+    auto* dlg = new CDlgProgressVastel(parent, db);
+    dlg->m_bar->setRange(0, range >= 1 ? range : 100);
+    dlg->m_bar->setValue(std::clamp(pos, 0, dlg->m_bar->maximum()));
     dlg->show();
     return dlg;
 }

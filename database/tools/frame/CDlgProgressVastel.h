@@ -22,6 +22,10 @@ public:
     // 0..range and the position; resets the database's cancel and finished
     // flags when a database is given. A range below 1 is taken as 100.
     static CDlgProgressVastel* Open(QWidget* parent, ZrDataBase* db, int range = 100, int pos = 0);
+    // As Open for work already started (its flags reset before it began):
+    // the database's cancel and finished flags are left as they are, so a
+    // work that ended meanwhile is seen to have ended.
+    static CDlgProgressVastel* OpenOverRunningWork(QWidget* parent, ZrDataBase* db, int range = 100, int pos = 0);
     // Closes and deletes a dialog made by Open (null: nothing). A shown
     // dialog over a window stays `waitMs` longer so the full bar is seen,
     // without holding up the caller: it no longer touches the database, its

@@ -576,6 +576,32 @@ TEST_F(ToolFrameTest, ClosedProgressDialogStaysBrieflyWithoutHoldingUpTheTool)
     }
 }
 
+// The run ends when its work ends, not at the next poll of its dialog; a
+// work that ends before its dialog is made is seen to have ended.
+TEST_F(ToolFrameTest, WorkerRunEndsWithItsWorkNotAtTheNextPoll)
+{
+    for (const int workMs : {0, 30}) {
+        SCOPED_TRACE(workMs);
+        zrtool::ZrWorkerOptions options;
+        options.pollMs = 60000;
+        int polls = 0;
+        options.onPoll = [&](CDlgProgressVastel&) { ++polls; };
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = zrtool::RunOnWorker(
+            Db(),
+            [workMs](ZrDataBase& db) {
+                QThread::msleep(static_cast<unsigned long>(workMs));
+                zrtool::WorkerStep(db, 1, 1);
+            },
+            options);
+        EXPECT_EQ(result, zrtool::ZrWorkerResult::Completed);
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_GE(polls, 1);
+        EXPECT_EQ(Db().ProgressFinished(), 1);
+    }
+}
+
 TEST_F(ToolFrameTest, WorkerRunCompletesOrRestoresTheDatabase)
 {
     EditBeforeTool();
