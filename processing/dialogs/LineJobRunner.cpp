@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -461,7 +462,6 @@ void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pla
         for (std::size_t o = 0; o < job.outputs.size(); ++o) {
             const std::span<double> column(at, slot.points);
             at += slot.points;
-            std::fill(column.begin(), column.end(), ZR_NULL_VALUE);
             slot.outputs.columns[o] = column;
         }
         slot.outputs.error.clear();
@@ -474,6 +474,9 @@ void RunLineJobSlot(const LineJob& job, LineJobSlot& slot)
 {
     if (!slot.line)
         return;
+    // The outputs start as nulls, filled here rather than by the reading thread.
+    for (const std::span<double>& column : slot.outputs.columns)
+        std::fill(column.begin(), column.end(), ZR_NULL_VALUE);
     try {
         slot.failed = !job.kernel(slot.inputs, slot.outputs);
     } catch (...) {
@@ -520,6 +523,7 @@ public:
             m_next = 0;
             m_left = batch.count;
         }
+        m_started = std::chrono::steady_clock::now();
         m_wake.notify_all();
     }
 
@@ -533,12 +537,15 @@ public:
             }
             m_left = 0;
         }
-        const bool waited = m_left > 0;
+        const auto reached = std::chrono::steady_clock::now();
         m_done.wait(lock, [this] { return m_left == 0; });
         m_batch = nullptr;
         lock.unlock();
-        if (waited && int(m_threads.size()) < m_max)
-            Grow(std::min(m_max, 2 * int(m_threads.size())));
+        // More threads when the kernels held up the caller by more than a
+        // quarter of what it did meanwhile (reading the next batch).
+        const auto waited = std::chrono::steady_clock::now() - reached;
+        if (waited * 4 > reached - m_started && int(m_threads.size()) < m_max)
+            Grow(int(m_threads.size()) + 1);
     }
 
 private:
@@ -576,6 +583,7 @@ private:
     LineJobBatch* m_batch = nullptr;
     std::size_t m_next = 0, m_left = 0;
     bool m_stop = false;
+    std::chrono::steady_clock::time_point m_started;
 };
 
 // Writes a batch's outputs in line order; throws at its first failing line.
