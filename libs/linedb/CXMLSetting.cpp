@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <QByteArrayView>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>

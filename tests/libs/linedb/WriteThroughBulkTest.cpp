@@ -2,10 +2,10 @@
 // open transaction at once. What callers see is what a plain bulk gives;
 // nothing of it counts before the end; a write that fails takes the database
 // back to the tool's checkpoint.
-#include <QFileInfo>
 #include <QString>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <memory>
 #include <sys/types.h>
 #include <vector>
@@ -15,7 +15,6 @@
 #include "libs/linedb/ZrChannel.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
-#include "libs/linedb/storage/ZrReadAheadVfs.h"
 #include "tests/common/TestSupport.h"
 #include "tests/libs/linedb/DataBaseTestSupport.h"
 

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QThread>
+#include <QWidget>
 
 #include <stdexcept>
 #include <vector>
