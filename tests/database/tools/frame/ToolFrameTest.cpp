@@ -540,7 +540,7 @@ TEST_F(ToolFrameTest, ProgressDialogShowsPercentAndCancelSetsTheDatabaseFlag)
 // without holding up its caller: it lets go of the database at once, its
 // Cancel is off, and it goes when the time is up. One without a window goes
 // at once.
-TEST_F(ToolFrameTest, ClosedProgressDialogStaysBrieflyWithoutHoldingUpTheTool)
+TEST_F(ToolFrameTest, ClosedProgressDialogStaysAMomentWithoutHoldingUpTheTool)
 {
     QWidget window;
     window.show();
