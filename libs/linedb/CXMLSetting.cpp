@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <pugixml.hpp>
 
 #include <atomic>
 #include <QByteArrayView>
+#include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace zr_xmlsetting {
 
@@ -275,6 +278,18 @@ void CXMLSetting::WriteElement(CXMLElement element, const QString& key, const QS
         item.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
 }
 
+namespace {
+
+// A file system path of a file name as Qt holds it.
+std::filesystem::path XmlFsPath(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                               static_cast<std::size_t>(utf8.size())));
+}
+
+} // namespace
+
 bool CXMLSetting::Save()
 {
     using namespace zr_xmlsetting;
@@ -285,23 +300,33 @@ bool CXMLSetting::Save()
     StringWriter writer;
     m_doc->save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
 
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written beside the file and renamed over it: a reader never sees half
+    // a file, and a write that fails leaves the old one. Not forced to the
+    // disk first: the file holds remembered inputs, which a power cut may
+    // take back to the previous ones, and a sync would cost every tool run
+    // tens of milliseconds.
+    const QFileInfo target(m_path);
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
         return false;
-    if (out.write(writer.out.data(), static_cast<qint64>(writer.out.size())) != static_cast<qint64>(writer.out.size())) {
-        out.cancelWriting();
+    if (out.write(writer.out.data(), static_cast<qint64>(writer.out.size())) != static_cast<qint64>(writer.out.size()) ||
+        !out.flush())
         return false;
-    }
-    if (m_damaged && QFileInfo::exists(m_path)) {
+    out.setPermissions(target.exists() ? target.permissions()
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ReadOther);
+    if (m_damaged && target.exists()) {
         const QString bad = m_path + QStringLiteral(".bad");
         QFile::remove(bad);
-        if (!QFile::rename(m_path, bad)) {
-            out.cancelWriting();
+        if (!QFile::rename(m_path, bad))
             return false;
-        }
     }
-    if (!out.commit())
+    out.close();
+    std::error_code error;
+    std::filesystem::rename(XmlFsPath(out.fileName()), XmlFsPath(m_path), error);
+    if (error)
         return false;
+    out.setAutoRemove(false);
     m_damaged = false;
     return true;
 }

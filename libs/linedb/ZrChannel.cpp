@@ -818,8 +818,15 @@ bool ZrChannel::SetChannelData(const double* values, int count)
         return false;
     // A numeric column written whole goes straight from the caller's array to
     // the journal; it is read back only when used.
-    if (!isText() && m_db->writeChannelDirect(this, values, count))
-        return true;
+    if (!isText()) {
+        ZrDataBase* db = m_db;
+        if (db->writeChannelDirect(this, values, count))
+            return true;
+        // A failed write-through bulk took the database back to its
+        // checkpoint, this channel with it.
+        if (db->m_bulkFailed)
+            return false;
+    }
     m_loaded = true;
     if (isText()) {
         std::vector<QString> texts(static_cast<size_t>(count));

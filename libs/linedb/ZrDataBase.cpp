@@ -1140,16 +1140,69 @@ bool ZrDataBase::ensureJournal()
 void ZrDataBase::BeginBulkChange()
 {
     auto l = lock();
-    ++m_bulkDepth;
+    if (m_bulkDepth++ == 0) {
+        m_bulkWriteThrough = false;
+        m_bulkTxn = false;
+        m_bulkFailed = false;
+    }
 }
 
-void ZrDataBase::EndBulkChange()
+void ZrDataBase::BeginWriteThroughBulk()
+{
+    auto l = lock();
+    const bool outermost = m_bulkDepth == 0;
+    BeginBulkChange();
+    m_bulkWriteThrough = outermost;
+}
+
+bool ZrDataBase::EndBulkChange()
 {
     auto l = lock();
     if (m_bulkDepth <= 0)
-        return;
-    if (--m_bulkDepth == 0)
+        return true;
+    if (--m_bulkDepth > 0)
+        return true;
+    m_bulkWriteThrough = false;
+    if (m_bulkFailed) {
+        m_bulkFailed = m_bulkTxn = false;
+        return false;
+    }
+    if (!m_bulkTxn) {
         commitOperation();
+        return true;
+    }
+    // Columns written through wait in the journal's open transaction: the
+    // rest of the bulk joins them and one commit ends it.
+    m_bulkTxn = false;
+    bool ok = journalActive() && flushPending(false);
+    if (ok && m_store && m_store->InWrite())
+        ok = m_store->EndWrite();
+    if (m_store)
+        m_store->StreamWrites(false);
+    if (!ok) {
+        const QString why = m_store ? m_store->LastError() : QString();
+        failWriteThrough(why);
+        return false;
+    }
+    return true;
+}
+
+void ZrDataBase::failWriteThrough(const QString& why)
+{
+    // What the bulk wrote is gone with its transaction: the columns written
+    // through would read chunks that are not there, so the whole database
+    // goes back to the checkpoint the bulk was allowed under.
+    if (m_store) {
+        m_store->AbortWrite();
+        m_store->StreamWrites(false);
+    }
+    m_bulkTxn = false;
+    m_bulkFailed = m_bulkDepth > 0;
+    ResumeDB();
+    setError(QStringLiteral("The results could not be written to the journal (%1); the database is back where it "
+                            "was before the tool.")
+                 .arg(why),
+             QStringLiteral("结果无法写入日志（%1），数据库已恢复到工具运行之前的状态。").arg(why));
 }
 
 bool ZrDataBase::InBulkChange() const
@@ -1405,15 +1458,33 @@ bool ZrDataBase::flushPending(bool sync)
 
 bool ZrDataBase::writeChannelDirect(ZrChannel* ch, const double* values, int count)
 {
-    // In a bulk change the values wait in memory with everything else.
-    if (m_bulkDepth > 0 || !journalActive() || !ensureJournal())
+    // In a bulk change the values wait in memory with everything else, but
+    // for a write-through bulk of a tool run that ResumeDB can undo.
+    const bool through = m_bulkDepth > 0 && m_bulkWriteThrough && !m_bulkFailed && m_checkpoint &&
+                         !m_checkpointUnkept;
+    if ((m_bulkDepth > 0 && !through) || !journalActive() || !ensureJournal())
         return false;
-    // Everything written before goes first, so that this call is one step.
-    if (!flushPending(false))
+    // Everything written before goes first, so that this call is one step
+    // (in a write-through bulk it goes with the bulk's transaction).
+    if (!through && !flushPending(false))
         return false;
     zrdb::LineStore& store = *m_store;
-    if (!store.BeginWrite())
+    if (!store.BeginWrite()) {
+        if (through && m_bulkTxn)
+            failWriteThrough(store.LastError());
         return false;
+    }
+    if (through) {
+        m_bulkTxn = true;
+        store.StreamWrites(true);
+        // A series row waiting for this column would land over this one.
+        const int64_t lineId = ch->m_line->m_id, columnId = ch->m_column->id;
+        m_pendingRows.erase(std::remove_if(m_pendingRows.begin(), m_pendingRows.end(),
+                                           [&](const auto& r) {
+                                               return r->lineId == lineId && r->channelId == columnId;
+                                           }),
+                            m_pendingRows.end());
+    }
     const int64_t nextIdBefore = store.NextDataId();
     const int chunks = ChunkCount(count);
     std::vector<int64_t> ids(chunks, 0);
@@ -1460,7 +1531,11 @@ bool ZrDataBase::writeChannelDirect(ZrChannel* ch, const double* values, int cou
     if (ok)
         for (int64_t id : ch->m_chunks)
             store.ReleaseChunk(id);
-    ok = ok && store.EndWrite();
+    if (through && !ok) {
+        failWriteThrough(store.LastError());
+        return false;
+    }
+    ok = ok && (through || store.EndWrite());
     if (!ok) {
         store.AbortWrite();
         store.SetNextDataId(nextIdBefore);

@@ -148,8 +148,20 @@ public:
     // between loses the bulk's changes only (a tool run drops them anyway).
     // Values written whole (SetChannelData) stay in memory meanwhile.
     void BeginBulkChange();
-    void EndBulkChange();
+    // False when the bulk was a write-through one that failed (see below).
+    bool EndBulkChange();
     bool InBulkChange() const;
+    // A bulk change of a tool run (after SetCheckpoint) that writes columns
+    // whole: a numeric column written whole (SetChannelData) goes into the
+    // journal at once, inside the bulk's one transaction, instead of waiting
+    // in memory for the end (a column of millions of values is never held
+    // twice). As with any bulk, nothing of it counts as written before the
+    // outermost EndBulkChange. Should that write, or the end, fail, the
+    // database returns to the checkpoint (as ResumeDB) with the reason for
+    // GetLastError, and the call and the end answer false: the tool must stop.
+    // Without a checkpoint ResumeDB can return to (or inside another bulk) it
+    // is a plain BeginBulkChange.
+    void BeginWriteThroughBulk();
 
     bool IsModified() const;
 
@@ -443,6 +455,9 @@ private:
     // Replaces a numeric channel's samples in the journal without keeping them
     // in memory. False (nothing changed) when there is no journal to write to.
     bool writeChannelDirect(ZrChannel* channel, const double* values, int count);
+    // A write-through bulk failed: its transaction dropped, the database back
+    // at the checkpoint (every line and channel object made anew), the error set.
+    void failWriteThrough(const QString& why);
     bool journalActive() const;
     bool ensureJournal();
     // A leftover journal of `abs` was moved aside to `moved`: tell the user.
@@ -479,6 +494,12 @@ private:
     bool m_checkpoint = false;
     // Depth of BeginBulkChange calls: while positive, commits wait.
     int m_bulkDepth = 0;
+    // The outermost bulk writes whole columns through (BeginWriteThroughBulk);
+    // m_bulkTxn: one such write left the journal's transaction open;
+    // m_bulkFailed: one failed and the database went back to the checkpoint.
+    bool m_bulkWriteThrough = false;
+    bool m_bulkTxn = false;
+    bool m_bulkFailed = false;
     // SetCheckpoint could not keep the state (no room for its journal):
     // ResumeDB then keeps everything rather than drop the earlier edits.
     bool m_checkpointUnkept = false;
@@ -534,13 +555,33 @@ private:
 };
 
 // A bulk change for the life of the object (see ZrDataBase::BeginBulkChange).
+// With `writeThrough`, a write-through bulk (see BeginWriteThroughBulk).
 class ZrBulkChange {
 public:
-    explicit ZrBulkChange(ZrDataBase& db) : m_db(db) { m_db.BeginBulkChange(); }
-    ~ZrBulkChange() { m_db.EndBulkChange(); }
+    explicit ZrBulkChange(ZrDataBase& db, bool writeThrough = false) : m_db(db)
+    {
+        if (writeThrough)
+            m_db.BeginWriteThroughBulk();
+        else
+            m_db.BeginBulkChange();
+    }
+    ~ZrBulkChange()
+    {
+        if (!m_ended)
+            m_db.EndBulkChange();
+    }
+    // Ends the bulk before the object goes; EndBulkChange's answer.
+    bool End()
+    {
+        if (m_ended)
+            return true;
+        m_ended = true;
+        return m_db.EndBulkChange();
+    }
     ZrBulkChange(const ZrBulkChange&) = delete;
     ZrBulkChange& operator=(const ZrBulkChange&) = delete;
 
 private:
     ZrDataBase& m_db;
+    bool m_ended = false;
 };

@@ -360,11 +360,25 @@ void MirrorExtend(std::span<const double> data, std::span<double> out)
     if (m == 0 || n < m)
         return;
     std::copy(data.begin(), data.end(), out.begin());
-    std::vector<std::size_t> source;
-    std::vector<double> weight;
-    PadSources(m, n, source, weight);
-    for (std::size_t q = 0; q < source.size(); ++q)
-        out[m + q] = weight[q] * data[source[q]];
+    // Lines of one length share their pad: its sources and taper weights (a
+    // cosine each) are kept by the thread for the next line, up to a size.
+    struct KeptPad {
+        std::size_t m = 0, n = 0;
+        std::vector<std::size_t> source;
+        std::vector<double> weight;
+    };
+    constexpr std::size_t kKeptPadValues = std::size_t(1) << 18;
+    thread_local KeptPad kept;
+    KeptPad local;
+    KeptPad& pad = n - m <= kKeptPadValues ? kept : local;
+    if (pad.m != m || pad.n != n) {
+        pad.m = pad.n = 0;
+        PadSources(m, n, pad.source, pad.weight);
+        pad.m = m;
+        pad.n = n;
+    }
+    for (std::size_t q = 0; q < pad.source.size(); ++q)
+        out[m + q] = pad.weight[q] * data[pad.source[q]];
 }
 
 void MirrorExtendGrid(std::span<const double> data, std::size_t nx, std::size_t ny, std::span<double> out,

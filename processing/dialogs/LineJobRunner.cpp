@@ -3,11 +3,17 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <exception>
 #include <span>
 #include <stdexcept>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,6 +27,7 @@
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
+#include "libs/processing/Fft.h"
 #include "libs/processing/Parallel.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "processing/launch/ProcessingRegistry.h"
@@ -251,15 +258,36 @@ int LineJobColumnAt(const LineJobColumns& columns, int element)
     return columns.size() == 1 ? columns.front() : columns[std::size_t(element)];
 }
 
+// The whole column of a line into `out`, as long as the line (nulls past
+// the column's end).
+void LineJobReadInto(ZrLine& line, int column, std::span<double> out)
+{
+    ZrChannel* channel = line.GetChannel(column);
+    const int read = channel && !out.empty() ? std::max(0, channel->GetChannelData(out.data(), int(out.size()))) : 0;
+    std::fill(out.begin() + std::min<std::ptrdiff_t>(read, std::ptrdiff_t(out.size())), out.end(), ZR_NULL_VALUE);
+}
+
 // The whole column of a line, as long as the line (nulls past its end),
 // into `out`'s own storage: a buffer reused line after line is not allocated
 // and first touched again for every line.
 void LineJobRead(ZrLine& line, int column, std::size_t points, std::vector<double>& out)
 {
     out.resize(points);
-    ZrChannel* channel = line.GetChannel(column);
-    const int read = channel && points > 0 ? std::max(0, channel->GetChannelData(out.data(), int(points))) : 0;
-    std::fill(out.begin() + std::min<std::ptrdiff_t>(read, std::ptrdiff_t(points)), out.end(), ZR_NULL_VALUE);
+    LineJobReadInto(line, column, out);
+}
+
+// Stops the run when an output could not be written: the database is then
+// back at the run's checkpoint (a write-through bulk) and nothing may touch
+// the lines read before.
+void LineJobWritten(ZrDataBase& db, bool written, QString& failure)
+{
+    if (written)
+        return;
+    const QString why = db.GetLastError();
+    failure = why.isEmpty() ? Lang("The results could not be written; the database is as it was.",
+                                   "结果无法写入，数据库保持原样。")
+                            : why;
+    throw std::runtime_error("line job output not written");
 }
 
 // The message of a failing kernel, as the user reads it.
@@ -273,7 +301,7 @@ QString LineJobFailure(const LineOutputs& outputs, const LineInputs& inputs)
 // Throws with the kernel's message when a kernel fails.
 void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
-    ZrBulkChange bulk(db);
+    ZrBulkChange bulk(db, true);
     const long long total = static_cast<long long>(job.lines.size()) * plan.elements;
     long long done = 0;
     std::vector<std::vector<double>> in(job.inputs.size());
@@ -316,83 +344,251 @@ void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan,
             }
             for (std::size_t o = 0; o < job.outputs.size(); ++o) {
                 if (ZrChannel* channel = line->GetChannel(LineJobColumnAt(plan.outputs[o], e)))
-                    channel->SetChannelData(out[o].data(), int(points));
+                    LineJobWritten(db, channel->SetChannelData(out[o].data(), int(points)), failure);
             }
             ++done;
         }
     }
+    LineJobWritten(db, bulk.End(), failure);
     zrtool::WorkerStep(db, total, total);
 }
 
-// One line of a batch: its columns read, then its kernel's outputs.
+// One line of a batch: its columns read, then its kernel's outputs (spans
+// into the batch's buffer).
 struct LineJobSlot {
     ZrLine* line = nullptr;
     std::size_t points = 0;
     LineInputs inputs;
     LineOutputs outputs;
-    std::vector<std::vector<double>> in, out;
     bool failed = false;
     std::exception_ptr thrown;
 };
 
-// A batch of lines: their slots and how many of them are in use.
+// Where a batch's columns live: one block, asked for huge pages before it is
+// first touched (a page fault per 4 KiB costs about as much as reading the
+// columns into it), made once for the job with room for a full batch and
+// made anew only for longer lines. Pages of it no batch reaches are never
+// touched.
+class LineJobBuffer {
+public:
+    LineJobBuffer() = default;
+    ~LineJobBuffer() { std::free(m_data); }
+    LineJobBuffer(const LineJobBuffer&) = delete;
+    LineJobBuffer& operator=(const LineJobBuffer&) = delete;
+
+    double* Data() { return m_data; }
+    // Room for at least `count` values (the contents are not kept).
+    void Reserve(std::size_t count)
+    {
+        if (count <= m_size)
+            return;
+        constexpr std::size_t kAlign = std::size_t(2) << 20;
+        if (count > (std::numeric_limits<std::size_t>::max() - kAlign) / sizeof(double))
+            throw std::bad_alloc();
+        const std::size_t bytes = (count * sizeof(double) + kAlign - 1) / kAlign * kAlign;
+        std::free(m_data);
+        m_data = nullptr;
+        m_size = 0;
+        m_data = static_cast<double*>(std::aligned_alloc(kAlign, bytes));
+        if (!m_data)
+            throw std::bad_alloc();
+        fft::AdviseHugePages(m_data, bytes);
+        m_size = bytes / sizeof(double);
+    }
+
+private:
+    double* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// A batch of lines: their slots, how many of them are in use, and the block
+// that holds every column of them.
 struct LineJobBatch {
     std::vector<LineJobSlot> lines;
     std::size_t count = 0;
+    LineJobBuffer values;
 };
 
-// Reads the next lines of the job into `batch`, in line order, up to its
-// slot count and a bound on the values held; `next` moves past them.
+// Reads the next lines of the job into `batch`, in line order, up to
+// `limit` lines (and its slot count) and a bound on the values held; `next`
+// moves past them.
 void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
-                      LineJobBatch& batch)
+                      LineJobBatch& batch, std::size_t limit)
 {
     constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
     const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
-    std::size_t values = 0;
+    std::size_t values = 0, longest = 0;
     batch.count = 0;
-    while (next < job.lines.size() && batch.count < batch.lines.size() &&
+    limit = std::min(limit, batch.lines.size());
+    // The lines first, for the size of the buffer; then their columns.
+    while (next < job.lines.size() && batch.count < limit &&
            (batch.count == 0 || values < kLineJobBatchValues)) {
         const int l = job.lines[next++];
         LineJobSlot& slot = batch.lines[batch.count++];
         slot.line = db.GetLine(l);
         slot.failed = false;
         slot.thrown = nullptr;
+        slot.points = 0;
         if (!slot.line)
             continue;
         slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
         values += slot.points * columnsPerLine;
+        longest = std::max(longest, slot.points);
         slot.inputs.line = l;
+    }
+    // Room for every slot's lines as long as this batch's longest, so that
+    // a batch of more lines (more kernel threads) fits too.
+    batch.values.Reserve(std::max(values, std::min(longest * columnsPerLine * batch.lines.size(), kLineJobBatchValues)));
+    // A line's columns are read in the database's column order, the order
+    // in which they are usually stored: the file's read-ahead then serves
+    // them one after another instead of reading its blocks again.
+    std::vector<std::size_t> order(job.inputs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return plan.inputs[a].front() < plan.inputs[b].front(); });
+    double* at = batch.values.Data();
+    for (std::size_t k = 0; k < batch.count; ++k) {
+        LineJobSlot& slot = batch.lines[k];
+        if (!slot.line)
+            continue;
         slot.inputs.lineName = slot.line->GetLineFullName();
-        for (std::size_t i = 0; i < job.inputs.size(); ++i) {
-            LineJobRead(*slot.line, plan.inputs[i].front(), slot.points, slot.in[i]);
-            slot.inputs.columns[i] = std::span<const double>(slot.in[i]);
+        for (std::size_t i : order) {
+            const std::span<double> column(at + i * slot.points, slot.points);
+            LineJobReadInto(*slot.line, plan.inputs[i].front(), column);
+            slot.inputs.columns[i] = column;
         }
+        at += job.inputs.size() * slot.points;
         for (std::size_t o = 0; o < job.outputs.size(); ++o) {
-            slot.out[o].assign(slot.points, ZR_NULL_VALUE);
-            slot.outputs.columns[o] = std::span<double>(slot.out[o]);
+            const std::span<double> column(at, slot.points);
+            at += slot.points;
+            slot.outputs.columns[o] = column;
         }
         slot.outputs.error.clear();
     }
 }
 
-// The kernels of a batch on `threads` threads; each slot keeps its own
-// outcome so that the first failing line in line order is the one told.
-void RunLineJobKernels(const LineJob& job, LineJobBatch& batch, int threads)
+// Runs one line's kernel into its slot, keeping its outcome there so that
+// the first failing line in line order is the one told.
+void RunLineJobSlot(const LineJob& job, LineJobSlot& slot)
 {
-    ParallelFor(std::int64_t(batch.count), threads, {}, [&](std::int64_t k) {
-        LineJobSlot& slot = batch.lines[std::size_t(k)];
-        if (!slot.line)
-            return;
-        try {
-            slot.failed = !job.kernel(slot.inputs, slot.outputs);
-        } catch (...) {
-            slot.thrown = std::current_exception();
-        }
-    });
+    if (!slot.line)
+        return;
+    // The outputs start as nulls, filled here rather than by the reading thread.
+    for (const std::span<double>& column : slot.outputs.columns)
+        std::fill(column.begin(), column.end(), ZR_NULL_VALUE);
+    try {
+        slot.failed = !job.kernel(slot.inputs, slot.outputs);
+    } catch (...) {
+        slot.thrown = std::current_exception();
+    }
 }
 
+// The kernel threads of one job, kept until the job ends: the kernels'
+// per-thread buffers (transforms, scratch) then serve every batch instead of
+// being made and let go again for each one. The job starts with two threads
+// and adds more, up to its limit, whenever the reading thread finds the
+// kernels of the last batch still running: a job whose reads and writes take
+// longer than its kernels does not pay for threads (and their memory) it
+// cannot keep busy. Start hands out a batch's lines and returns at once;
+// Wait returns when every line of it ran. Without threads (none could be
+// started) Wait runs the lines itself.
+class LineJobKernelThreads {
+public:
+    LineJobKernelThreads(const LineJob& job, int maxThreads) : m_job(job), m_max(std::max(1, maxThreads))
+    {
+        Grow(std::min(m_max, 2));
+    }
+    ~LineJobKernelThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    LineJobKernelThreads(const LineJobKernelThreads&) = delete;
+    LineJobKernelThreads& operator=(const LineJobKernelThreads&) = delete;
+
+    // Threads running kernels now (at least 1: the caller's own in Wait).
+    int Threads() const { return std::max<int>(1, int(m_threads.size())); }
+
+    void Start(LineJobBatch& batch)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_batch = &batch;
+            m_next = 0;
+            m_left = batch.count;
+        }
+        m_started = std::chrono::steady_clock::now();
+        m_wake.notify_all();
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_threads.empty()) {
+            while (m_batch && m_next < m_batch->count) {
+                LineJobSlot& slot = m_batch->lines[m_next++];
+                RunLineJobSlot(m_job, slot);
+            }
+            m_left = 0;
+        }
+        const auto reached = std::chrono::steady_clock::now();
+        m_done.wait(lock, [this] { return m_left == 0; });
+        m_batch = nullptr;
+        lock.unlock();
+        // More threads when the kernels held up the caller by more than a
+        // quarter of what it did meanwhile (reading the next batch).
+        const auto waited = std::chrono::steady_clock::now() - reached;
+        if (waited * 4 > reached - m_started && int(m_threads.size()) < m_max)
+            Grow(int(m_threads.size()) + 1);
+    }
+
+private:
+    void Grow(int threads)
+    {
+        try {
+            while (int(m_threads.size()) < threads)
+                m_threads.emplace_back([this] { Loop(); });
+        } catch (...) {
+            // No more threads: those started share the work.
+        }
+    }
+
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (m_batch && m_next < m_batch->count); });
+            if (m_stop)
+                return;
+            LineJobSlot& slot = m_batch->lines[m_next++];
+            lock.unlock();
+            RunLineJobSlot(m_job, slot);
+            lock.lock();
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+    }
+
+    const LineJob& m_job;
+    const int m_max;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    LineJobBatch* m_batch = nullptr;
+    std::size_t m_next = 0, m_left = 0;
+    bool m_stop = false;
+    std::chrono::steady_clock::time_point m_started;
+};
+
 // Writes a batch's outputs in line order; throws at its first failing line.
-void WriteLineJobBatch(const LineJob& job, const LineJobPlan& plan, LineJobBatch& batch, QString& failure)
+void WriteLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, LineJobBatch& batch,
+                       QString& failure)
 {
     for (std::size_t k = 0; k < batch.count; ++k) {
         LineJobSlot& slot = batch.lines[k];
@@ -406,7 +602,7 @@ void WriteLineJobBatch(const LineJob& job, const LineJobPlan& plan, LineJobBatch
         }
         for (std::size_t o = 0; o < job.outputs.size(); ++o)
             if (ZrChannel* channel = slot.line->GetChannel(plan.outputs[o].front()))
-                channel->SetChannelData(slot.out[o].data(), int(slot.points));
+                LineJobWritten(db, channel->SetChannelData(slot.outputs.columns[o].data(), int(slot.points)), failure);
     }
 }
 
@@ -417,7 +613,7 @@ void WriteLineJobBatch(const LineJob& job, const LineJobPlan& plan, LineJobBatch
 // Throws as RunLineJobWork.
 void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
-    ZrBulkChange bulk(db);
+    ZrBulkChange bulk(db, true);
     const long long total = static_cast<long long>(job.lines.size());
     const int threads = WorkerCount(0, total);
     // A line listed twice must see its own earlier output: then no line is
@@ -425,20 +621,21 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
     std::vector<int> sorted = job.lines;
     std::sort(sorted.begin(), sorted.end());
     const bool readAhead = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-    // A few lines per thread keep the pool busy.
-    const std::size_t perBatch = std::min(std::size_t(threads) * 4, job.lines.size());
+    // A batch holds a line per kernel thread: the lines in flight, and the
+    // memory they take, grow with the threads (a slot's buffers are made
+    // when first used).
+    const std::size_t perBatch = std::min(std::size_t(threads), job.lines.size());
     LineJobBatch batches[2];
     for (LineJobBatch& batch : batches) {
         batch.lines.resize(perBatch);
         for (LineJobSlot& slot : batch.lines) {
-            slot.in.resize(job.inputs.size());
-            slot.out.resize(job.outputs.size());
             slot.inputs.columns.resize(job.inputs.size());
             slot.outputs.columns.resize(job.outputs.size());
         }
     }
+    LineJobKernelThreads kernels(job, threads);
     std::size_t next = 0, current = 0;
-    ReadLineJobBatch(db, job, plan, next, batches[current]);
+    ReadLineJobBatch(db, job, plan, next, batches[current], std::size_t(kernels.Threads()));
     long long done = 0;
     while (batches[current].count > 0) {
         if (!zrtool::WorkerStep(db, done, total))
@@ -446,34 +643,24 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
         LineJobBatch& batch = batches[current];
         LineJobBatch& ahead = batches[1 - current];
         ahead.count = 0;
+        kernels.Start(batch);
         if (readAhead && next < job.lines.size()) {
-            // The kernels on a thread of their own while this one reads.
-            std::exception_ptr poolFailure;
-            std::thread pool([&] {
-                try {
-                    RunLineJobKernels(job, batch, threads);
-                } catch (...) {
-                    poolFailure = std::current_exception();
-                }
-            });
+            // This thread reads the next batch while the kernels run.
             try {
-                ReadLineJobBatch(db, job, plan, next, ahead);
+                ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
             } catch (...) {
-                pool.join();
+                kernels.Wait();
                 throw;
             }
-            pool.join();
-            if (poolFailure)
-                std::rethrow_exception(poolFailure);
-        } else {
-            RunLineJobKernels(job, batch, threads);
         }
-        WriteLineJobBatch(job, plan, batch, failure);
+        kernels.Wait();
+        WriteLineJobBatch(db, job, plan, batch, failure);
         done += static_cast<long long>(batch.count);
         if (!readAhead || ahead.count == 0)
-            ReadLineJobBatch(db, job, plan, next, ahead);
+            ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
         current = 1 - current;
     }
+    LineJobWritten(db, bulk.End(), failure);
     zrtool::WorkerStep(db, total, total);
 }
 

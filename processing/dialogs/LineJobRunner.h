@@ -16,8 +16,10 @@
 //     the call: a cancel, a failing kernel or an exception returns the
 //     database to where it was (the user's earlier unsaved edits kept);
 //   - bulk reads and writes: each column of a line is read whole and written
-//     whole, all inside one bulk change; array columns element by element,
-//     one read and one write per element;
+//     whole, all inside one write-through bulk change (each output goes to
+//     the journal as it is written, committed at the end; a write that fails
+//     fails the run); array columns element by element, one read and one
+//     write per element;
 //   - progress per line and element, and Cancel (per batch of lines for a
 //     job whose lines run side by side);
 //   - after a run, each output drawn beside its input in every profile pane
@@ -94,8 +96,9 @@ struct LineJob {
     QString tooShortText;
     LineKernel kernel;
     // Runs the kernel on several lines at once: a batch of lines is read in
-    // line order, the kernel runs on the batch's lines on a pool of threads
-    // (while the next batch is read), and their outputs are written in line
+    // line order, the kernel runs on the batch's lines on the job's threads
+    // (while the next batch is read; threads are added while the kernels
+    // take longer than the reads), and their outputs are written in line
     // order; progress and Cancel per batch. The first line in line order whose kernel fails decides the
     // message, as in the one-line-at-a-time run. Only for a reentrant kernel:
     // it may run on several threads at once and touches nothing but its

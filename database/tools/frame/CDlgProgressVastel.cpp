@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <QVBoxLayout>
@@ -45,13 +45,18 @@ CDlgProgressVastel::~CDlgProgressVastel() = default;
 
 CDlgProgressVastel* CDlgProgressVastel::Open(QWidget* parent, ZrDataBase* db, int range, int pos)
 {
-    auto* dlg = new CDlgProgressVastel(parent, db);
-    dlg->m_bar->setRange(0, range >= 1 ? range : 100);
-    dlg->m_bar->setValue(std::clamp(pos, 0, dlg->m_bar->maximum()));
     if (db) {
         db->ProgressCancel(0);
         db->ProgressFinished(0);
     }
+    return OpenOverRunningWork(parent, db, range, pos);
+}
+
+CDlgProgressVastel* CDlgProgressVastel::OpenOverRunningWork(QWidget* parent, ZrDataBase* db, int range, int pos)
+{
+    auto* dlg = new CDlgProgressVastel(parent, db);
+    dlg->m_bar->setRange(0, range >= 1 ? range : 100);
+    dlg->m_bar->setValue(std::clamp(pos, 0, dlg->m_bar->maximum()));
     dlg->show();
     return dlg;
 }
@@ -60,8 +65,18 @@ void CDlgProgressVastel::Close(CDlgProgressVastel* dialog, int waitMs)
 {
     if (!dialog)
         return;
-    if (waitMs > 0)
-        QThread::msleep(static_cast<unsigned long>(waitMs));
+    if (waitMs > 0 && dialog->isVisible() && dialog->parentWidget()) {
+        // The full bar stays in view for the wait without holding up the
+        // tool: the dialog lets go of the database, its Cancel is off, and
+        // it closes itself (or goes with its window, should that go first).
+        dialog->m_db = nullptr;
+        dialog->m_cancel->setEnabled(false);
+        QTimer::singleShot(waitMs, dialog, [dialog] {
+            dialog->done(QDialog::Accepted);
+            dialog->deleteLater();
+        });
+        return;
+    }
     dialog->done(QDialog::Accepted);
     delete dialog;
 }

@@ -22,8 +22,15 @@ public:
     // 0..range and the position; resets the database's cancel and finished
     // flags when a database is given. A range below 1 is taken as 100.
     static CDlgProgressVastel* Open(QWidget* parent, ZrDataBase* db, int range = 100, int pos = 0);
-    // Closes and deletes a dialog made by Open (null: nothing). Waits
-    // `waitMs` first so the full bar is seen.
+    // As Open for work already started (its flags reset before it began):
+    // the database's cancel and finished flags are left as they are, so a
+    // work that ended meanwhile is seen to have ended.
+    static CDlgProgressVastel* OpenOverRunningWork(QWidget* parent, ZrDataBase* db, int range = 100, int pos = 0);
+    // Closes and deletes a dialog made by Open (null: nothing). A shown
+    // dialog over a window stays `waitMs` longer so the full bar is seen,
+    // without holding up the caller: it no longer touches the database, its
+    // Cancel is disabled, and it closes and deletes itself when the time is
+    // up (or with its window). Any other closes at once.
     static void Close(CDlgProgressVastel* dialog, int waitMs = 100);
 
     // Sets the bar (clamped to its range), writes "%d%%" when it changed and

@@ -1,11 +1,12 @@
 #include "database/tools/frame/ZrWorkerRun.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -45,12 +46,23 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
             run->Cancel();
         return ZrWorkerResult::Cancelled;
     }
-    CDlgProgressVastel* dlg = CDlgProgressVastel::Open(options.parent, &db, 100, 0);
+    // The flags are reset before the work starts; the dialog is made while
+    // the work already runs (making the first one of a session takes a
+    // while).
+    db.ProgressCancel(0);
+    db.ProgressFinished(0);
     db.SetProgress(0);
     std::atomic<bool> threw{false};
+    // The end of the work wakes the polling loop at once rather than at its
+    // next poll.
+    struct WorkerEnd {
+        std::mutex mutex;
+        std::condition_variable signal;
+        bool done = false;
+    } end;
     std::thread worker;
     try {
-        worker = std::thread([&db, &work, &threw]() {
+        worker = std::thread([&db, &work, &threw, &end]() {
             try {
                 if (work)
                     work(db);
@@ -58,10 +70,26 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
                 threw = true;
             }
             db.ProgressFinished(1);
+            {
+                std::lock_guard<std::mutex> lock(end.mutex);
+                end.done = true;
+            }
+            end.signal.notify_all();
         });
     } catch (...) {
         // No thread could be started: nothing ran.
-        CDlgProgressVastel::Close(dlg, 0);
+        if (run)
+            run->Cancel();
+        return ZrWorkerResult::Cancelled;
+    }
+    CDlgProgressVastel* dlg = nullptr;
+    try {
+        dlg = CDlgProgressVastel::OpenOverRunningWork(options.parent, &db, 100, 0);
+    } catch (...) {
+        // No dialog: the work is stopped and undone.
+        db.ProgressCancel(1);
+        worker.join();
+        db.ProgressCancel(0);
         if (run)
             run->Cancel();
         return ZrWorkerResult::Cancelled;
@@ -77,7 +105,8 @@ ZrWorkerResult RunOnWorker(ZrDataBase& db, const std::function<void(ZrDataBase&)
             options.onPoll(*dlg);
         if (db.ProgressFinished() != 0)
             break;
-        QThread::msleep(static_cast<unsigned long>(std::max(1, options.pollMs)));
+        std::unique_lock<std::mutex> lock(end.mutex);
+        end.signal.wait_for(lock, std::chrono::milliseconds(std::max(1, options.pollMs)), [&end] { return end.done; });
     }
     worker.join();
     const bool cancelled = dlg->IsCancelled() || db.ProgressCancel() != 0 || threw;

@@ -1272,15 +1272,30 @@ void LineStore::RemoveJournalFiles(const QString& journalPath)
 }
 
 namespace {
+// The journal's page cache, KiB: as a rule, and while whole columns stream in
+// (see StreamWrites).
+constexpr const char* kJournalCache = "PRAGMA cache_size=-16384";
+constexpr const char* kJournalStreamCache = "PRAGMA cache_size=-2048";
+
 bool configureJournal(SqlConnection& db)
 {
     // The journal survives any crash of the program (every commit has reached
     // the operating system); syncing to the disk itself is left to explicit
     // flushes and saves so that frequent small commits stay cheap.
     return db.Exec("PRAGMA locking_mode=EXCLUSIVE") && db.Exec("PRAGMA journal_mode=PERSIST") &&
-           db.Exec("PRAGMA synchronous=OFF") && db.Exec("PRAGMA cache_size=-16384");
+           db.Exec("PRAGMA synchronous=OFF") && db.Exec(kJournalCache);
 }
 } // namespace
+
+void LineStore::StreamWrites(bool on)
+{
+    if (on == m_streaming || !HasJournal())
+        return;
+    // A smaller cache only changes how many pages SQLite keeps: the rows
+    // written are the same.
+    m_streaming = on;
+    m_journal.Exec(on ? kJournalStreamCache : kJournalCache);
+}
 
 bool LineStore::openJournal(int flags)
 {
@@ -1297,6 +1312,7 @@ bool LineStore::openJournal(int flags)
 void LineStore::closeJournal()
 {
     m_journal.Close();
+    m_streaming = false;
     if (m_journalFd >= 0)
         ::close(m_journalFd);
     m_journalFd = -1;

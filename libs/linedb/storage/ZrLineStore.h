@@ -292,6 +292,12 @@ public:
     bool BeginWrite(bool sync = false);
     bool EndWrite();
     void AbortWrite();
+    bool InWrite() const { return m_inWrite; }
+    // Columns of many chunks written one after another in one long
+    // transaction pass through the page cache once: a large cache only costs
+    // the first touch of its memory, page after page. While on, the journal
+    // keeps a small cache.
+    void StreamWrites(bool on);
     bool WriteHeader(const HeaderRow& header);
     bool WriteColumn(const ColumnDef& column);
     bool WriteLine(const LineRow& line);
@@ -384,6 +390,7 @@ private:
     bool m_scratch = false;
     QString m_movedAside;
     bool m_inWrite = false;
+    bool m_streaming = false;
     bool m_syncWrite = false;
     int m_gen = 0;
     int64_t m_sessionFirst = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace zr::proc {
 
@@ -256,10 +257,30 @@ bool FilterProfileWavenumber(std::span<const double> distance, std::span<const d
                              const WavenumberFilterParams& params, const WavenumberFrameOptions& options,
                              std::span<double> out, const ProcessingFeedback& feedback)
 {
-    const WavenumberResponse response = MakeWavenumberResponse(params);
-    if (!response)
-        return false;
-    return ApplyWavenumberResponse(distance, in, response, TrendRestoreOf(params.kind), options, out, feedback);
+    // The thread's last response and its values: the lines of one run share
+    // their parameters, length and spacing, so the response is evaluated once.
+    struct WnfKept {
+        bool valid = false;
+        WavenumberFilterParams params;
+        WavenumberResponseTable table;
+    };
+    thread_local WnfKept kept;
+    if (!kept.valid || !(kept.params == params)) {
+        kept.valid = false;
+        WavenumberResponse response = MakeWavenumberResponse(params);
+        if (!response)
+            return false;
+        kept.table = WavenumberResponseTable(std::move(response));
+        kept.params = params;
+        kept.valid = true;
+    }
+    const bool done = ApplyWavenumberResponse(distance, in, kept.table, TrendRestoreOf(params.kind), options, out,
+                                              feedback);
+    // A very long line's table is not held by the thread for good.
+    constexpr std::size_t kWnfKeepTableValues = std::size_t(1) << 20;
+    if (kept.table.Held() > kWnfKeepTableValues)
+        kept = WnfKept();
+    return done;
 }
 
 } // namespace zr::proc

@@ -58,6 +58,8 @@ struct WavenumberFilterParams {
     // and the field's intensity, nT.
     double densityPerSusceptibility = 10000.0;
     double fieldIntensity = 50000.0;
+
+    bool operator==(const WavenumberFilterParams&) const = default;
 };
 
 // Why parameters cannot make a response.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <iterator>
 #include <memory>
@@ -242,8 +243,32 @@ double RunValueAt(const SpectralRun& run, std::span<const double> evenValues, do
     return v + trendFactor * (run.trendOffset + run.trendSlope * ds);
 }
 
+std::span<const std::complex<double>> WavenumberResponseTable::Values(std::size_t padded, double spacing)
+{
+    if (padded != m_padded || !(spacing == m_spacing) || m_values.size() != padded / 2 + 1) {
+        m_padded = 0;
+        m_values.resize(padded / 2 + 1);
+        for (std::size_t k = 0; k < m_values.size(); ++k)
+            m_values[k] = k == 0 ? m_response(0.0) : m_response(fft::Wavenumber(k, padded, spacing));
+        m_padded = padded;
+        m_spacing = spacing;
+    }
+    return m_values;
+}
+
 bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const double> in,
                              const WavenumberResponse& response, TrendRestore trend,
+                             const WavenumberFrameOptions& options, std::span<double> out,
+                             const ProcessingFeedback& feedback)
+{
+    if (!response)
+        return false;
+    WavenumberResponseTable table(response);
+    return ApplyWavenumberResponse(distance, in, table, trend, options, out, feedback);
+}
+
+bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const double> in,
+                             WavenumberResponseTable& response, TrendRestore trend,
                              const WavenumberFrameOptions& options, std::span<double> out,
                              const ProcessingFeedback& feedback)
 {
@@ -285,9 +310,12 @@ bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const d
         ExtendRun(run, t.Data());
         t.Forward();
         auto spectrum = t.Spectrum();
-        const std::complex<double> h0 = response(0.0);
+        const std::span<const std::complex<double>> h = response.Values(padded, run.spacing);
+        if (h.size() != spectrum.size())
+            return false;
+        const std::complex<double> h0 = h[0];
         for (std::size_t k = 0; k < spectrum.size(); ++k)
-            spectrum[k] *= k == 0 ? h0 : response(fft::Wavenumber(k, padded, run.spacing));
+            spectrum[k] *= h[k];
         t.Inverse();
         const std::span<double> filtered = t.Data().first(m);
         double factor = 0;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zr::proc {
@@ -59,6 +60,28 @@ double RunValueAt(const SpectralRun& run, std::span<const double> evenValues, do
 // What a filter does to the wavenumber k (radians per metre, k ≥ 0).
 using WavenumberResponse = std::function<std::complex<double>(double k)>;
 
+// A response's values over the wavenumbers of one transform, kept while the
+// transform's length and the sample spacing stay the same: lines of one
+// length and spacing evaluate the response once, not once per line. The
+// values are those the response gives, bit for bit.
+class WavenumberResponseTable {
+public:
+    WavenumberResponseTable() = default;
+    explicit WavenumberResponseTable(WavenumberResponse response) : m_response(std::move(response)) {}
+    explicit operator bool() const { return bool(m_response); }
+    // padded/2 + 1 values: H(0) at 0, H(fft::Wavenumber(k, padded, spacing))
+    // at k. Valid until the next call with another length or spacing.
+    std::span<const std::complex<double>> Values(std::size_t padded, double spacing);
+    // Values held (the table's memory).
+    std::size_t Held() const { return m_values.capacity(); }
+
+private:
+    WavenumberResponse m_response;
+    std::size_t m_padded = 0;
+    double m_spacing = 0;
+    std::vector<std::complex<double>> m_values;
+};
+
 // How the removed linear trend comes back after filtering: added again
 // unchanged (filters that pass k = 0 unchanged: H(0) = 1), not at all
 // (derivatives, high and band passes), or as its slope (the first
@@ -72,6 +95,12 @@ enum class TrendRestore { WhenPassed, None, Slope };
 // cancelled.
 bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const double> in,
                              const WavenumberResponse& response, TrendRestore trend,
+                             const WavenumberFrameOptions& options, std::span<double> out,
+                             const ProcessingFeedback& feedback = {});
+// The same through a table of the response's values, which keeps them for
+// the next line of the same length and spacing (the result is the same).
+bool ApplyWavenumberResponse(std::span<const double> distance, std::span<const double> in,
+                             WavenumberResponseTable& response, TrendRestore trend,
                              const WavenumberFrameOptions& options, std::span<double> out,
                              const ProcessingFeedback& feedback = {});
 

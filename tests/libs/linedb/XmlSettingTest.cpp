@@ -3,8 +3,10 @@
 #include "platform/text/ZrText.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,40 @@ TEST(XmlSettingTest, SaveIntoAMissingFolderFails)
     store.WriteElement(store.GetElement(store.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E")),
                        QStringLiteral("E:K"), QStringLiteral("v"));
     EXPECT_FALSE(store.Save());
+}
+
+// A save replaces the file whole and leaves nothing of its own beside it,
+// also when it fails; a file's permissions stay.
+TEST(XmlSettingTest, SaveLeavesOnlyTheFileAndKeepsItsPermissions)
+{
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("p.xml"));
+    CXMLSetting store;
+    store.OpenXml(path);
+    const auto write = [&](const QString& value) {
+        store.WriteElement(store.GetElement(store.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E")),
+                           QStringLiteral("E:K"), value);
+    };
+    write(QStringLiteral("one"));
+    ASSERT_TRUE(store.Save());
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    write(QStringLiteral("two"));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, permissions); // owner, group, others
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.xml")});
+    CXMLSetting back;
+    ASSERT_TRUE(back.OpenXml(path));
+    EXPECT_EQ(back.ReadElement(back.GetElement(back.GetRootElement(QStringLiteral("R")), QStringLiteral("R:E")),
+                               QStringLiteral("E:K")),
+              QStringLiteral("two"));
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        write(QStringLiteral("three"));
+        EXPECT_FALSE(store.Save());
+        QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.xml")});
+    }
 }
 
 TEST(XmlSettingTest, FailedSaveLeavesTheOldFile)

@@ -123,6 +123,25 @@ TEST(MirrorExtend, ContinuesSmoothlyAndTapersToZero)
         EXPECT_NE(v, -1);
 }
 
+// Lines of one length share their pad; a line of another length (or another
+// padded length) gets its own, to the bit as a grid's single row gets it.
+TEST(MirrorExtend, PadFollowsEveryChangeOfLength)
+{
+    struct Case {
+        std::size_t m, n;
+    };
+    for (const Case& c : {Case{40, 64}, Case{40, 64}, Case{40, 50}, Case{33, 50}, Case{40, 64}, Case{1, 3}, Case{7, 7}}) {
+        std::vector<double> data(c.m);
+        for (std::size_t i = 0; i < c.m; ++i)
+            data[i] = std::sin(0.37 * double(i)) + double(c.n);
+        std::vector<double> line(c.n, -1), row(c.n, -1);
+        fft::MirrorExtend(data, line);
+        fft::MirrorExtendGrid(data, c.m, 1, row, c.n, 1);
+        for (std::size_t i = 0; i < c.n; ++i)
+            ASSERT_EQ(line[i], row[i]) << c.m << " " << c.n << " " << i;
+    }
+}
+
 TEST(ParallelFor, EveryIndexOnceAndExceptionsReachTheCaller)
 {
     std::vector<std::atomic<int>> hits(1000);

@@ -393,4 +393,34 @@ TEST(WavenumberFilters, BadParametersMakeNoResponse)
     }
 }
 
+// The filter keeps its last response between lines: a change of any
+// parameter is a new response, and going back gives the first results again.
+TEST(WavenumberFilters, ResponseKeptBetweenLinesFollowsEveryParameterChange)
+{
+    std::vector<double> distance(400), in(400);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        distance[i] = kWftSpacing * double(i);
+        in[i] = WftLine(distance[i] - 2000.0, 80.0) + 1e-4 * distance[i];
+    }
+    WavenumberFilterParams up;
+    up.kind = K::Continuation;
+    up.height = 100.0;
+    WavenumberFilterParams higher = up;
+    higher.height = 250.0;
+    WavenumberFilterParams down = up;
+    down.height = -20.0;
+    down.downwardCutoffWavelength = 80.0;
+    down.butterworthOrder = 4;
+    WavenumberFilterParams sharper = down;
+    sharper.butterworthOrder = 8;
+    for (const WavenumberFilterParams& p : {up, higher, up, down, sharper, down, up}) {
+        std::vector<double> got(in.size()), expected(in.size());
+        ASSERT_TRUE(FilterProfileWavenumber(distance, in, p, {}, got));
+        ASSERT_TRUE(ApplyWavenumberResponse(distance, in, MakeWavenumberResponse(p), TrendRestoreOf(p.kind), {},
+                                            expected));
+        for (std::size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(got[i], expected[i]) << p.height << " order " << p.butterworthOrder << " sample " << i;
+    }
+}
+
 } // namespace

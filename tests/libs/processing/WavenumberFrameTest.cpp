@@ -67,4 +67,46 @@ TEST(WavenumberFrame, TrendComesBackOnlyAsAsked)
     EXPECT_EQ(out, before);
 }
 
+// A table of a response filters exactly as the response itself, line after
+// line, and evaluates the response once per transform length and spacing.
+TEST(WavenumberFrame, ResponseTableFiltersAsTheResponseAndEvaluatesItOnce)
+{
+    int calls = 0;
+    const WavenumberResponse response = [&calls](double k) {
+        ++calls;
+        return std::complex<double>(std::exp(-k * 37.0), 0.1 * k);
+    };
+    WavenumberResponseTable table(response);
+    struct Case {
+        std::size_t n;
+        double spacing;
+        std::size_t nullAt; // a null splitting the line into two runs (n: none)
+    };
+    // Lengths and spacings change from line to line, and within a line whose
+    // null leaves two runs of different lengths.
+    const Case cases[] = {{300, 5.0, 300}, {300, 5.0, 300}, {300, 2.5, 300}, {451, 2.5, 300}, {300, 2.5, 120}};
+    for (const Case& c : cases) {
+        std::vector<double> in = Line(c.n), distance(c.n);
+        for (std::size_t i = 0; i < c.n; ++i)
+            distance[i] = 1000.0 + c.spacing * double(i);
+        if (c.nullAt < c.n)
+            in[c.nullAt] = kNullValue;
+        std::vector<double> viaTable(c.n), viaResponse(c.n);
+        const int before = calls;
+        ASSERT_TRUE(ApplyWavenumberResponse(distance, in, table, TrendRestore::WhenPassed, {}, viaTable));
+        const int tableCalls = calls - before;
+        ASSERT_TRUE(ApplyWavenumberResponse(distance, in, response, TrendRestore::WhenPassed, {}, viaResponse));
+        for (std::size_t i = 0; i < c.n; ++i) {
+            if (IsNullValue(viaResponse[i]))
+                EXPECT_TRUE(IsNullValue(viaTable[i])) << c.n << " " << i;
+            else
+                EXPECT_EQ(viaTable[i], viaResponse[i]) << c.n << " " << i; // to the bit
+        }
+        if (&c == &cases[1])
+            EXPECT_EQ(tableCalls, 0) << "the same length and spacing again";
+        if (&c == &cases[2])
+            EXPECT_GT(tableCalls, 0) << "another spacing";
+    }
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 #include <stdexcept>
 
@@ -203,6 +205,7 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
         std::vector<int> failing; // lines whose kernel fails
         const char* told;         // the message's line; empty: runs through
         bool throws = false;      // the failing kernel throws instead
+        bool slow = false;        // kernels slower than the reads: more threads join
     };
     const std::vector<Case> cases = {
         {"serial", false, {}, ""},
@@ -213,6 +216,7 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
         // Far down the order: batches ahead of it written, the next one read.
         {"parallel, a late line fails", true, {100, 149}, "line 149 is bad"}, // 59th and 100th
         {"parallel, a line throws", true, {100}, "failed", true},
+        {"parallel, slow kernels", true, {}, "", false, true},
     };
     std::vector<std::vector<double>> serial;
     for (const Case& c : cases) {
@@ -225,7 +229,10 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
         const LineKernel sum = job.kernel;
         const std::vector<int> failing = c.failing;
         const bool throws = c.throws;
-        job.kernel = [sum, failing, throws](const LineInputs& in, LineOutputs& out) {
+        const bool slow = c.slow;
+        job.kernel = [sum, failing, throws, slow](const LineInputs& in, LineOutputs& out) {
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
             if (std::find(failing.begin(), failing.end(), in.line) != failing.end()) {
                 if (throws)
                     throw std::runtime_error("boom");

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QThread>
+#include <QWidget>
 
 #include <stdexcept>
 #include <vector>
@@ -528,6 +534,73 @@ TEST_F(ToolFrameTest, ProgressDialogShowsPercentAndCancelSetsTheDatabaseFlag)
     bare->OnCancel();
     EXPECT_TRUE(bare->IsCancelled());
     CDlgProgressVastel::Close(bare, 0);
+}
+
+// A finished dialog over a window keeps its full bar in view for the wait
+// without holding up its caller: it lets go of the database at once, its
+// Cancel is off, and it goes when the time is up. One without a window goes
+// at once.
+TEST_F(ToolFrameTest, ClosedProgressDialogStaysAMomentWithoutHoldingUpTheTool)
+{
+    QWidget window;
+    window.show();
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        int waitMs;
+        bool stays;
+    };
+    for (const Case& c : {Case{"over a window", &window, 100, true}, Case{"no wait", &window, 0, false},
+                          Case{"no window", nullptr, 100, false}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<CDlgProgressVastel> d = CDlgProgressVastel::Open(c.parent, &Db(), 100, 0);
+        d->SetPos(100);
+        QElapsedTimer clock;
+        clock.start();
+        CDlgProgressVastel::Close(d, c.waitMs);
+        EXPECT_LT(clock.elapsed(), 90) << "the caller was held up";
+        EXPECT_EQ(!d.isNull(), c.stays);
+        if (!c.stays)
+            continue;
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->Position(), 100);
+        EXPECT_FALSE(d->findChild<QPushButton*>()->isEnabled());
+        d->reject(); // Escape on the finished dialog: the database is not its any more
+        EXPECT_EQ(Db().ProgressCancel(), 0);
+        QDeadlineTimer deadline(5000);
+        while (!d.isNull() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(d.isNull()) << "still there after the wait";
+        EXPECT_GE(clock.elapsed(), 100);
+    }
+}
+
+// The run ends when its work ends, not at the next poll of its dialog; a
+// work that ends before its dialog is made is seen to have ended.
+TEST_F(ToolFrameTest, WorkerRunEndsWithItsWorkNotAtTheNextPoll)
+{
+    for (const int workMs : {0, 30}) {
+        SCOPED_TRACE(workMs);
+        zrtool::ZrWorkerOptions options;
+        options.pollMs = 60000;
+        int polls = 0;
+        options.onPoll = [&](CDlgProgressVastel&) { ++polls; };
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = zrtool::RunOnWorker(
+            Db(),
+            [workMs](ZrDataBase& db) {
+                QThread::msleep(static_cast<unsigned long>(workMs));
+                zrtool::WorkerStep(db, 1, 1);
+            },
+            options);
+        EXPECT_EQ(result, zrtool::ZrWorkerResult::Completed);
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_GE(polls, 1);
+        EXPECT_EQ(Db().ProgressFinished(), 1);
+    }
 }
 
 TEST_F(ToolFrameTest, WorkerRunCompletesOrRestoresTheDatabase)
