@@ -1,5 +1,7 @@
 #include "scene3d/core/C3DText.h"
 
+#include "scene3d/core/Gl3DContext.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -85,22 +87,10 @@ public:
         if (entry.texture != 0) {
             Release(entry);
         }
-        GLuint name = 0;
-        glGenTextures(1, &name);
+        const unsigned name = MakeRgbaTexture2D(entry.image.width(), entry.image.height(), entry.image.constBits(),
+                                                false);
         if (name == 0)
             return 0;
-        GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, entry.image.width(), entry.image.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, entry.image.constBits());
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         m_bytes -= entry.Bytes();
         entry.texture = name;
         entry.group = ctx->shareGroup();

@@ -32,6 +32,12 @@ void Set3DGlAvailableForTest(std::optional<bool> available);
 // left alone.
 void Release3DDisplayList(const Zr3DBase* scene, unsigned& list);
 
+// A 2-D texture of width x height RGBA bytes (rows of 4-byte aligned
+// texels, clamped at the edges, nearest or linear filtering) in the current
+// context; the binding in force is kept. 0 when no name could be had or the
+// upload failed (the texture is then deleted).
+unsigned MakeRgbaTexture2D(int width, int height, const void* rgba, bool nearest);
+
 class Gl3DContextScope {
 public:
     // scene may be null: then only the shared offscreen context is tried.

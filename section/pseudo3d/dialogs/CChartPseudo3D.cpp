@@ -107,34 +107,7 @@ unsigned MakeChartStripTexture(const ChartCellStrip& strip, int limit)
     if (strip.width < 1 || strip.height < 1 || strip.width > limit || strip.height > limit ||
         strip.texels.size() != std::size_t(strip.width) * std::size_t(strip.height) * 4)
         return 0;
-    // Errors left by others would be taken for this upload's.
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    if (name == 0)
-        return 0;
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, strip.width, strip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 strip.texels.data());
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &name);
-        return 0;
-    }
-    return name;
+    return zr::scene3d::MakeRgbaTexture2D(strip.width, strip.height, strip.texels.data(), true);
 }
 
 // The strips of a section: one textured quadrilateral per column, texels
