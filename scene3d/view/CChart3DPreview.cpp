@@ -383,8 +383,7 @@ void CChart3DPreview::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
         const QPoint at = event->position().toPoint();
-        Declination += float((at.x() - DragLast.x()) / kDragPixelsPerDegree);
-        Inclination += float((at.y() - DragLast.y()) / kDragPixelsPerDegree);
+        TurnPreviewByDrag(DragLast, at, kDragPixelsPerDegree, Inclination, Declination);
         Render();
         DragLast = at;
     }
@@ -404,11 +403,8 @@ void CChart3DPreview::mouseReleaseEvent(QMouseEvent* event)
 void CChart3DPreview::wheelEvent(QWheelEvent* event)
 {
     // A sideways wheel turns nothing here.
-    const int delta = event->angleDelta().y();
-    if (delta != 0) {
-        Zoom = delta < 0 ? Zoom / kWheelStep : Zoom * kWheelStep;
+    if (ZoomPreviewByWheel(event->angleDelta().y(), kWheelStep, Zoom))
         Render();
-    }
     event->accept();
 }
 

@@ -6,6 +6,7 @@
 // SwitchToPanel() and DrawFrame(int width, int height) in device pixels.
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 
@@ -61,5 +62,25 @@ protected:
 private:
     bool m_ready = false;
 };
+
+// A preview turned by a drag from `from` to `to`: across turns the
+// declination, down the inclination, `pixelsPerDegree` pixels a degree.
+template <class Angle>
+void TurnPreviewByDrag(QPoint from, QPoint to, double pixelsPerDegree, Angle& inclination, Angle& declination)
+{
+    declination += Angle((to.x() - from.x()) / pixelsPerDegree);
+    inclination += Angle((to.y() - from.y()) / pixelsPerDegree);
+}
+
+// A wheel turn away from the user (delta above 0) zooms in by `step`,
+// towards the user out; false for a turn of 0 (a sideways wheel).
+template <class Factor>
+bool ZoomPreviewByWheel(int delta, Factor step, Factor& zoom)
+{
+    if (delta == 0)
+        return false;
+    zoom = delta > 0 ? zoom * step : zoom / step;
+    return true;
+}
 
 } // namespace zr::scene3d

@@ -11,6 +11,7 @@
 #include "map/view/ZrPageDocument.h"
 #include "platform/ui/ZrUiSeams.h"
 #include "section/dialogs/SectionDialogText.h"
+#include "section/layers/SectionLayerSupport.h"
 
 #include <QString>
 #include <QWidget>
@@ -70,23 +71,6 @@ void TakeBack(ZrSecBasemap& page, PlacedLine& line)
 
 } // namespace
 
-QString FreeSectionViewName(const ZrSecBasemap& page, const QString& name, int parentId)
-{
-    auto taken = [&page, parentId](const QString& candidate) {
-        for (const ParentName& view : page.Views()) {
-            if (view.nParentId == parentId && view.strName == candidate)
-                return true;
-        }
-        return false;
-    };
-    if (!taken(name))
-        return name;
-    for (long long n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
-        if (!taken(candidate))
-            return candidate;
-    }
-}
 
 bool RunSectionRead(ZrDataBase* db, QWidget* parent, const void* busyKey, const SectionLayerBuild::Runner& runner,
                     const std::function<void()>& work)

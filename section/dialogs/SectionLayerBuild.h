@@ -190,10 +190,6 @@ SectionBuildOutcome RunDialogBuild(QWidget& dialog, const SectionBuildTarget& ma
                                    SectionTarget target, int viewId, const SectionLayerBuild::Runner& runner,
                                    const void* busyKey, std::vector<SectionLayerJob>& jobs);
 
-// The first of name, "<name>_1", "<name>_2", ... that no view under
-// parentId bears (exactly; -1: the top-level views).
-QString FreeSectionViewName(const zr::model::ZrSecBasemap& page, const QString& name, int parentId);
-
 // The message naming the lines that failed; empty for none.
 QString SectionBuildFailureText(const QStringList& failures);
 

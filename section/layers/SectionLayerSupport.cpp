@@ -630,4 +630,22 @@ zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double t
     return strike;
 }
 
+QString FreeSectionViewName(const zr::model::ZrSecBasemap& page, const QString& name, int parentId)
+{
+    auto taken = [&page, parentId](const QString& candidate) {
+        for (const zr::model::ParentName& view : page.Views()) {
+            if (view.nParentId == parentId && view.strName == candidate)
+                return true;
+        }
+        return false;
+    };
+    if (!taken(name))
+        return name;
+    for (long long n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 } // namespace zr::section

@@ -400,4 +400,8 @@ void ReadSectionFlags(CArchive& ar, std::vector<bool>& out, int max);
 zr::model::CBaseGroup* PlaceSectionStrike(zr::model::CBaseGroup& layer, double tipX, double midY, double halfHeight,
                                           double axisAngle, double textSize);
 
+// The first of name, "<name>_1", "<name>_2", ... that no view under
+// parentId bears (exactly; -1: the top-level views).
+QString FreeSectionViewName(const zr::model::ZrSecBasemap& page, const QString& name, int parentId);
+
 } // namespace zr::section

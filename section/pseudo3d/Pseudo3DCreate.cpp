@@ -10,6 +10,7 @@
 #include "map/model/MapProgress.h"
 #include "map/model/ZrSecBasemap.h"
 #include "section/layers/CSectionLegend.h"
+#include "section/layers/SectionLayerSupport.h"
 #include "section/pseudo3d/Pseudo3DBuild.h"
 #include "section/pseudo3d/Pseudo3DColorClasses.h"
 #include "section/pseudo3d/Pseudo3DCreateText.h"
@@ -253,26 +254,6 @@ void P3dToPage(CBaseGroup& group, double pxmin, double pymin, double f, double l
     group.FeaturesChanged();
 }
 
-// The first of name, "name_1", "name_2", ... no view under parentId bears
-// exactly (letter case counts).
-QString P3dFreeViewName(const ZrSecBasemap& page, const QString& name, int parentId)
-{
-    const auto taken = [&](const QString& candidate) {
-        for (const ParentName& v : page.Views()) {
-            if (v.nParentId == parentId && v.strName == candidate)
-                return true;
-        }
-        return false;
-    };
-    if (!taken(name))
-        return name;
-    for (long long n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
-        if (!taken(candidate))
-            return candidate;
-    }
-}
-
 // Group names are keys in the map view: a second section of the same line
 // name gets "_1", "_2", ... instead of replacing the first.
 QString P3dUniqueGroupName(const QString& name, QHash<QString, int>& used)
@@ -484,10 +465,10 @@ Pseudo3DCreateResult PlacePseudo3DMap(ZrSecBasemap& page, const std::vector<std:
 
     // ---- onto the page: nothing below can be cancelled or fail ----
     auto record = std::make_unique<zr::model::CSecHTYCompoundObject>(kPseudo3DCreateRecordType);
-    const QString groupName = P3dFreeViewName(page, settings.groupName, -1);
+    const QString groupName = zr::section::FreeSectionViewName(page, settings.groupName, -1);
     const int groupId = page.FindOrAddView(groupName, -1, *page.GetPageRect(), zr::model::kViewKindSectionSet,
                                            zr::model::kSecTreeImageSectionSet);
-    const QString mapName = P3dFreeViewName(page, settings.mapName, groupId);
+    const QString mapName = zr::section::FreeSectionViewName(page, settings.mapName, groupId);
     const int before = page.GetViewCount();
     // A copy: adding a view may move the records.
     const D2DBox groupRect = page.GetViewById(groupId)->rcView;

@@ -416,8 +416,7 @@ void CChartPseudo3D::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
         const QPoint at = event->position().toPoint();
-        Declination += (at.x() - LastPoint.x()) / kChartDragPixelsPerDegree;
-        Inclination += (at.y() - LastPoint.y()) / kChartDragPixelsPerDegree;
+        zr::scene3d::TurnPreviewByDrag(LastPoint, at, kChartDragPixelsPerDegree, Inclination, Declination);
         if (Owner)
             Owner->ShowViewAngles(Inclination, Declination);
         Render();
@@ -438,11 +437,8 @@ void CChartPseudo3D::mouseReleaseEvent(QMouseEvent* event)
 
 void CChartPseudo3D::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y();
-    if (delta != 0) {
-        Zoom = delta > 0 ? Zoom * kChartWheelStep : Zoom / kChartWheelStep;
+    if (zr::scene3d::ZoomPreviewByWheel(event->angleDelta().y(), kChartWheelStep, Zoom))
         Render();
-    }
     event->accept();
 }
 

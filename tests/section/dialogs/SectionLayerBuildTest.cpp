@@ -6,6 +6,7 @@
 #include "map/model/ZrSecBasemap.h"
 #include "libs/linedb/ZrDataBase.h"
 #include "libs/linedb/ZrRecords.h"
+#include "section/layers/SectionLayerSupport.h"
 
 #include <QCoreApplication>
 #include <QString>
