@@ -1137,6 +1137,20 @@ bool ZrDataBase::ensureJournal()
     return true;
 }
 
+void ZrDataBase::BeginReadBatch()
+{
+    auto l = lock();
+    if (m_store)
+        m_store->BeginReadBatch();
+}
+
+void ZrDataBase::EndReadBatch()
+{
+    auto l = lock();
+    if (m_store)
+        m_store->EndReadBatch();
+}
+
 void ZrDataBase::BeginBulkChange()
 {
     auto l = lock();

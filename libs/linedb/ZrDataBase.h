@@ -163,6 +163,14 @@ public:
     // is a plain BeginBulkChange.
     void BeginWriteThroughBulk();
 
+    // Read batch, for work that reads many columns in a row: between
+    // BeginReadBatch and the matching EndReadBatch (calls nest) the reads of
+    // the saved file share one read transaction instead of each taking and
+    // dropping the file's lock. Other threads' calls go on meanwhile; a save
+    // ends the transaction and the batch's next read opens another.
+    void BeginReadBatch();
+    void EndReadBatch();
+
     bool IsModified() const;
 
     // Changes with every change of the data, columns, lines or line
@@ -552,6 +560,27 @@ private:
     std::atomic<double> m_progress{0.0};
     std::atomic<int> m_cancel{0};
     std::atomic<int> m_finished{0};
+};
+
+// A read batch for the life of the object (see ZrDataBase::BeginReadBatch);
+// no batch without a database.
+class ZrReadBatch {
+public:
+    explicit ZrReadBatch(ZrDataBase* db) : m_db(db)
+    {
+        if (m_db)
+            m_db->BeginReadBatch();
+    }
+    ~ZrReadBatch()
+    {
+        if (m_db)
+            m_db->EndReadBatch();
+    }
+    ZrReadBatch(const ZrReadBatch&) = delete;
+    ZrReadBatch& operator=(const ZrReadBatch&) = delete;
+
+private:
+    ZrDataBase* m_db;
 };
 
 // A bulk change for the life of the object (see ZrDataBase::BeginBulkChange).

@@ -21,6 +21,9 @@ public:
     ZrLine(const ZrLine&) = delete;
     ZrLine& operator=(const ZrLine&) = delete;
 
+    // The database the line belongs to.
+    ZrDataBase* GetDataBase() const { return m_db; }
+
     // Rows of the line: the largest point count of its channels.
     int GetPointCount() const;
     // Appends a row to every channel (a channel shorter than the line is first

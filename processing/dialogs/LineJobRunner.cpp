@@ -302,6 +302,7 @@ QString LineJobFailure(const LineOutputs& outputs, const LineInputs& inputs)
 void RunLineJobWork(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
     ZrBulkChange bulk(db, true);
+    const ZrReadBatch reads(&db);
     const long long total = static_cast<long long>(job.lines.size()) * plan.elements;
     long long done = 0;
     std::vector<std::vector<double>> in(job.inputs.size());
@@ -614,6 +615,7 @@ void WriteLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
 void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
     ZrBulkChange bulk(db, true);
+    const ZrReadBatch reads(&db);
     const long long total = static_cast<long long>(job.lines.size());
     const int threads = WorkerCount(0, total);
     // A line listed twice must see its own earlier output: then no line is

@@ -157,6 +157,7 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
     // take back (holding every line until the end would double the memory
     // of a run that mostly ends well).
     ZrBulkChange bulk(*target);
+    const ZrReadBatch reads(target);
     qint64 done = 0;
     for (const int l : lines) {
         ZrLine* line = target->GetLine(l);

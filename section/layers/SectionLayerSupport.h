@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "libs/linedb/ZrDataBase.h"
+#include "libs/linedb/ZrLine.h"
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/CBaseGroup.h"
 #include "map/model/Feature.h"
@@ -61,10 +63,11 @@ using SectionXYIndex = std::unordered_map<SectionXYKey, int, SectionXYKeyHash>;
 // has no such channel.
 std::unique_ptr<double[]> ReadSectionChannel(ZrLine& line, int index, int rows);
 
-// Each channel of the line read once, whole.
+// Each channel of the line read once, whole; the reads of one cache share a
+// read batch of the database.
 class SectionChannelCache {
 public:
-    SectionChannelCache(ZrLine& line, int rows) : m_line(line), m_rows(rows) {}
+    SectionChannelCache(ZrLine& line, int rows) : m_batch(line.GetDataBase()), m_line(line), m_rows(rows) {}
 
     // Null when the line has no such channel; else `rows` values.
     const double* Get(int index);
@@ -72,6 +75,7 @@ public:
     const double* Find(int index) const;
 
 private:
+    ZrReadBatch m_batch;
     ZrLine& m_line;
     int m_rows = 0;
     std::unordered_map<int, std::unique_ptr<double[]>> m_cache;

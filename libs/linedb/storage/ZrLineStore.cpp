@@ -932,6 +932,7 @@ void LineStore::CloseAll()
     if (m_inWrite)
         AbortWrite();
     closeJournal();
+    endMainRead();
     m_main.Close();
     m_complete = false;
     m_scratch = false;
@@ -1791,6 +1792,32 @@ bool LineStore::ReadSeries(int64_t lineId, std::map<int64_t, SeriesRow>& out, QS
     return true;
 }
 
+void LineStore::EndReadBatch()
+{
+    if (m_readBatches > 0 && --m_readBatches == 0)
+        endMainRead();
+}
+
+void LineStore::holdMainRead(SqlConnection& src)
+{
+    if (m_readBatches == 0 || m_mainReading || &src != &m_main || !m_main.IsOpen() ||
+        !sqlite3_get_autocommit(m_main.Handle()))
+        return;
+    // A deferred BEGIN takes the shared lock at the first read and keeps it.
+    // Should it fail, every read simply takes the lock on its own.
+    m_mainReading = m_main.Exec("BEGIN");
+}
+
+void LineStore::endMainRead()
+{
+    if (!m_mainReading)
+        return;
+    m_mainReading = false;
+    // Nothing was written in it: ending it only gives the lock back.
+    if (m_main.IsOpen() && !sqlite3_get_autocommit(m_main.Handle()))
+        m_main.Exec("COMMIT");
+}
+
 SqlConnection& LineStore::SourceFor(int64_t id)
 {
     if (HasJournal() && (m_complete || id >= m_sessionFirst))
@@ -1822,6 +1849,7 @@ bool LineStore::forEachStoredChunk(const std::vector<int64_t>& chunks, const cha
             ++end;
         const int64_t first = chunks[k];
         const int64_t last = chunks[end - 1];
+        holdMainRead(src);
         SqlCached st(src, sql);
         if (!st.IsValid()) {
             error = src.LastError();
@@ -2552,6 +2580,7 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
         m_syncWrite = false;
         // Leave the exclusive mode so that closing releases every lock cleanly.
         closeJournal();
+        endMainRead();
         m_main.Close();
         if (!ReplaceFile(m_journalPath, m_mainPath, error)) {
             // The saved file is untouched; carry on with the journal.
@@ -2580,6 +2609,7 @@ bool LineStore::SaveJournal(const Snapshot& snapIn, const std::vector<SeriesRow>
             else
                 EndWrite();
         }
+        endMainRead();
         SqlTransaction txn(m_main);
         bool ok = txn.IsActive() && WriteSnapshotRows(m_main, snap, series);
         bool damagedChunk = false;

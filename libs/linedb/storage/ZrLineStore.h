@@ -286,6 +286,16 @@ public:
     // Problems OpenMain found in the file's id counters (English details).
     const std::vector<QString>& OpenProblems() const { return m_openProblems; }
 
+    // ---- read batches ------------------------------------------------------------
+    // Between BeginReadBatch and the matching EndReadBatch (calls nest), reads
+    // of the saved file share one read transaction: each read otherwise takes
+    // and drops the file's lock, which costs more than reading a short column.
+    // Anything that writes the saved file ends the transaction first; the
+    // next read in the batch opens another.
+    void BeginReadBatch() { ++m_readBatches; }
+    void EndReadBatch();
+    bool InReadBatch() const { return m_readBatches > 0; }
+
     // ---- writing the journal (between BeginWrite and EndWrite) -------------------
     // sync: the commit makes the journal durable on disk too (every commit
     // survives a crash of the program anyway).
@@ -374,6 +384,10 @@ private:
     void endSync();
     bool openJournal(int flags);
     void closeJournal();
+    // Opens the batch's read transaction on `src` when it is the saved file
+    // and none is open; ends it (endMainRead) before the saved file changes.
+    void holdMainRead(SqlConnection& src);
+    void endMainRead();
     bool claimJournal();
     bool writeJournalHead(SqlConnection& db, bool complete, const char* kind);
 
@@ -381,6 +395,8 @@ private:
     QString m_mainPath;
     QString m_mainStamp;
     bool m_mainWritable = false;
+    int m_readBatches = 0;
+    bool m_mainReading = false; // the batch's read transaction is open
 
     SqlConnection m_journal;
     QString m_journalPath;
