@@ -27,6 +27,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
+#include <unordered_map>
+#include <mutex>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -408,10 +412,107 @@ QSize MeasureAnnoteText(const QFont& font, const QString& text)
     return AnnoteTextMeter(font).Measure(text);
 }
 
+namespace {
+
+constexpr double kUnknownWidth = std::numeric_limits<double>::quiet_NaN();
+
+// The pair widths learnt so far, per font key; a few dozen fonts at most in
+// practice, forgotten all at once beyond a bound.
+struct LearntPairWidths {
+    std::mutex lock;
+    std::unordered_map<QString, AnnoteTextMeter::PairWidths> byFont;
+};
+LearntPairWidths& Learnt()
+{
+    static LearntPairWidths* learnt = new LearntPairWidths; // used until the process ends
+    return *learnt;
+}
+constexpr std::size_t kLearntFonts = 256;
+
+// The slot of c in the pair alphabet, -1 outside it.
+int PairSlot(char16_t c)
+{
+    for (int i = 0; i < AnnoteTextMeter::kPairLetters; ++i)
+        if (AnnoteTextMeter::kPairAlphabet[i] == c)
+            return i;
+    return -1;
+}
+
+// Texts longer than this are shaped whole (pairs would gain nothing).
+constexpr qsizetype kPairTextMax = 256;
+
+} // namespace
+
+AnnoteTextMeter::PairWidths::PairWidths()
+{
+    std::fill(std::begin(single), std::end(single), kUnknownWidth);
+    for (auto& row : pair)
+        std::fill(std::begin(row), std::end(row), kUnknownWidth);
+}
+
 AnnoteTextMeter::AnnoteTextMeter(const QFont& font) : m_pixelSize(std::max(1, font.pixelSize()))
 {
-    if (qGuiApp)
-        m_metrics.emplace(font);
+    if (!qGuiApp)
+        return;
+    m_metrics.emplace(font);
+    m_height = RenderTrunc(m_metrics->height());
+    m_fontKey = font.key();
+    LearntPairWidths& learnt = Learnt();
+    const std::lock_guard<std::mutex> lock(learnt.lock);
+    const auto it = learnt.byFont.find(m_fontKey);
+    if (it != learnt.byFont.end())
+        m_widths = it->second;
+}
+
+AnnoteTextMeter::~AnnoteTextMeter()
+{
+    if (!m_learnt)
+        return;
+    // What this meter learnt joins what others did (the same shaper gives
+    // the same widths, whoever asked first).
+    LearntPairWidths& learnt = Learnt();
+    const std::lock_guard<std::mutex> lock(learnt.lock);
+    if (learnt.byFont.size() >= kLearntFonts && !learnt.byFont.count(m_fontKey))
+        learnt.byFont.clear();
+    PairWidths& kept = learnt.byFont[m_fontKey];
+    for (int i = 0; i < kPairLetters; ++i) {
+        if (std::isnan(kept.single[i]))
+            kept.single[i] = m_widths.single[i];
+        for (int j = 0; j < kPairLetters; ++j)
+            if (std::isnan(kept.pair[i][j]))
+                kept.pair[i][j] = m_widths.pair[i][j];
+    }
+}
+
+double AnnoteTextMeter::Single(int slot) const
+{
+    double& w = m_widths.single[slot];
+    if (std::isnan(w)) {
+        w = m_metrics->horizontalAdvance(QString(QChar(kPairAlphabet[slot])));
+        m_learnt = true;
+    }
+    return w;
+}
+
+double AnnoteTextMeter::Pair(int first, int second) const
+{
+    double& w = m_widths.pair[first][second];
+    if (std::isnan(w)) {
+        const QChar both[2] = {QChar(kPairAlphabet[first]), QChar(kPairAlphabet[second])};
+        w = m_metrics->horizontalAdvance(QString(both, 2)) - Single(first) - Single(second);
+        m_learnt = true;
+    }
+    return w;
+}
+
+bool AnnoteTextMeter::MeasuresByPairs(const QString& text)
+{
+    if (text.isEmpty() || text.size() > kPairTextMax)
+        return false;
+    for (const QChar c : text)
+        if (PairSlot(c.unicode()) < 0)
+            return false;
+    return true;
 }
 
 QSize AnnoteTextMeter::Measure(const QString& text) const
@@ -421,7 +522,19 @@ QSize AnnoteTextMeter::Measure(const QString& text) const
         // measuring usable from tools that run headless.
         return QSize(static_cast<int>(text.size()) * m_pixelSize / 2, m_pixelSize);
     }
-    return QSize(RenderTrunc(m_metrics->horizontalAdvance(text)), RenderTrunc(m_metrics->height()));
+    if (!MeasuresByPairs(text))
+        return QSize(RenderTrunc(m_metrics->horizontalAdvance(text)), m_height);
+    // Widths are whole 64ths of a pixel: their sum is exact in any order.
+    double width = 0.0;
+    int before = -1;
+    for (const QChar c : text) {
+        const int slot = PairSlot(c.unicode());
+        width += Single(slot);
+        if (before >= 0)
+            width += Pair(before, slot);
+        before = slot;
+    }
+    return QSize(RenderTrunc(width), m_height);
 }
 
 double ScreenPixelsPerMm(bool xAxis)
@@ -889,12 +1002,18 @@ void D2AnnoteFeature::StoreTextExtents(const TextScreen& screen, D2AnnoteFeature
         return;
     const double rx = screen.pixelsPerMmX;
     const double ry = screen.pixelsPerMmY;
-    // Shaping a text takes microseconds: a legend of a thousand entries is
-    // measured on several threads, each with its own font set-up (a font's
-    // metrics may be used off the user-interface thread).
+    // Shaping a text takes microseconds: a legend of a thousand entries to
+    // shape is measured on several threads, each with its own font set-up
+    // (a font's metrics may be used off the user-interface thread). Numbers,
+    // measured by their pairs, cost too little to be worth the threads.
     constexpr std::size_t kTextsPerChunk = 64;
     constexpr std::size_t kSplitFrom = 4 * kTextsPerChunk;
-    ForEachChunk(count, kTextsPerChunk, kSplitFrom, [&](std::size_t, std::size_t begin, std::size_t end) {
+    std::size_t shaped = 0;
+    for (std::size_t i = 0; i < count && shaped < kSplitFrom; ++i)
+        if (annotes[i] && !render_detail::AnnoteTextMeter::MeasuresByPairs(annotes[i]->m_text))
+            ++shaped;
+    const std::size_t splitFrom = shaped >= kSplitFrom ? kSplitFrom : count + 1;
+    ForEachChunk(count, kTextsPerChunk, splitFrom, [&](std::size_t, std::size_t begin, std::size_t end) {
         std::optional<render_detail::AnnoteTextMeter> meter;
         const ZrLogFont* meterFont = nullptr;
         for (std::size_t i = begin; i < end; ++i) {

@@ -91,14 +91,43 @@ QSize MeasureAnnoteText(const QFont& font, const QString& text);
 // MeasureAnnoteText for many texts in one font: the font is looked up once,
 // not once per text, and each size is the one MeasureAnnoteText gives. One
 // meter serves one thread.
+//
+// Shaping a text takes about as long as a thousand additions, and numbers
+// (station labels, tick values) are most of what a map measures. A text
+// made only of digits and a few signs is therefore measured from the widths
+// the shaper gives its characters alone and its neighbouring pairs (which
+// carry the font's kerning): the same width the whole text is shaped to,
+// since these characters take part in no ligature or longer context. The
+// widths learnt are kept per font for every meter of the process.
 class AnnoteTextMeter {
 public:
     explicit AnnoteTextMeter(const QFont& font);
+    ~AnnoteTextMeter();
+    AnnoteTextMeter(const AnnoteTextMeter&) = delete;
+    AnnoteTextMeter& operator=(const AnnoteTextMeter&) = delete;
     QSize Measure(const QString& text) const;
+    // Whether Measure takes the text's width from its pairs (no shaping).
+    static bool MeasuresByPairs(const QString& text);
+
+    // The characters measured by their pairs.
+    static constexpr char16_t kPairAlphabet[] = u"0123456789.,-+ ";
+    static constexpr int kPairLetters = int(sizeof(kPairAlphabet) / sizeof(char16_t)) - 1;
+    struct PairWidths {
+        double single[kPairLetters];
+        double pair[kPairLetters][kPairLetters]; // width of the pair less its two singles
+        PairWidths();
+    };
 
 private:
+    double Single(int slot) const;
+    double Pair(int first, int second) const;
+
     int m_pixelSize = 1;
     std::optional<QFontMetricsF> m_metrics; // none without an application
+    int m_height = 0;
+    QString m_fontKey;
+    mutable PairWidths m_widths;
+    mutable bool m_learnt = false;
 };
 // Logical pixels per millimetre of the screen (96 dots per inch headless).
 double ScreenPixelsPerMm(bool xAxis);

@@ -11,12 +11,19 @@
 // reusable and is never returned to the system. A thread that ends gives its
 // free slots to the shared list.
 //
+// A batch is an array of the free slots' addresses, not a list threaded
+// through the slots: handing out a slot reads the next address from the
+// array instead of from the slot freed last, whose memory is mostly still in
+// the cache of the thread that freed it (a chain of such reads costs a
+// transfer between processors per object).
+//
 // Built with a sanitizer, every block is a plain heap block, so the sanitizer
 // still tracks each object's life.
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZR_SLOT_POOL_PLAIN 1
@@ -33,7 +40,7 @@ template <std::size_t Size, std::size_t Align, class Tag = void>
 class SlotPool {
 public:
     static constexpr std::size_t kAlign = std::max(Align, alignof(void*));
-    static constexpr std::size_t kSlotSize = (std::max(Size, sizeof(void*) * 3) + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kSlotSize = (std::max(Size, sizeof(void*)) + kAlign - 1) / kAlign * kAlign;
     // Slots a batch holds, and slots a chunk holds (a whole number of batches).
     static constexpr std::size_t kBatch = 256;
     static constexpr std::size_t kChunkSlots = kBatch * 16;
@@ -46,28 +53,25 @@ public:
     static std::size_t ReservedSlots();
 
 private:
-    struct FreeSlot {
-        FreeSlot* next;      // within a batch
-        FreeSlot* nextBatch; // set in a batch's first slot while shared
-        std::size_t count;   // likewise: slots in the batch
-    };
     struct Batch {
-        FreeSlot* head = nullptr;
+        Batch* next = nullptr; // in a shared list
         std::size_t count = 0;
+        void* addresses[kBatch];
     };
     struct Shared {
         std::mutex mutex;
-        FreeSlot* batches = nullptr;
-        char* fresh = nullptr; // unused part of the newest chunk
+        Batch* full = nullptr;  // batches of free slots
+        Batch* empty = nullptr; // batch records without slots, kept for reuse
+        char* fresh = nullptr;  // unused part of the newest chunk
         char* freshEnd = nullptr;
         std::size_t reserved = 0;
     };
     struct Cache {
-        Batch active;
-        Batch spare;
-        char* fresh = nullptr; // never-used slots this thread may cut
+        Batch* active = nullptr; // slots are handed out from and freed into it
+        Batch* spare = nullptr;  // full or empty
+        char* fresh = nullptr;   // never-used slots this thread may cut
         char* freshEnd = nullptr;
-        bool ended = false;    // the thread's cache is gone: go to the shared list
+        bool ended = false;      // the thread's cache is gone: go to the shared list
         ~Cache();
     };
 
@@ -77,14 +81,32 @@ private:
         static Shared* shared = new Shared;
         return *shared;
     }
-    static void PushLocked(Shared& s, Batch b) noexcept
+    static void PushLocked(Batch*& list, Batch* b) noexcept
     {
-        if (!b.head)
-            return;
-        b.head->nextBatch = s.batches;
-        b.head->count = b.count;
-        s.batches = b.head;
+        b->next = list;
+        list = b;
     }
+    // A batch record without slots: a kept one, else a new one (null when
+    // there is no memory for it).
+    static Batch* EmptyLocked(Shared& s) noexcept
+    {
+        if (Batch* b = s.empty) {
+            s.empty = b->next;
+            b->next = nullptr;
+            b->count = 0;
+            return b;
+        }
+        return new (std::nothrow) Batch;
+    }
+    // Gives b to the shared lists: its slots to the full ones, else the
+    // record to the empty ones.
+    static void GiveLocked(Shared& s, Batch* b) noexcept
+    {
+        if (b)
+            PushLocked(b->count ? s.full : s.empty, b);
+    }
+    // A freed slot straight into the shared lists (a thread past its cache's end).
+    static void ReleaseShared(void* p) noexcept;
     static void* Refill(Cache& c);
 
     static inline thread_local Cache t_cache;
@@ -95,17 +117,19 @@ SlotPool<Size, Align, Tag>::Cache::~Cache()
 {
     Shared& s = Common();
     const std::lock_guard lock(s.mutex);
-    PushLocked(s, active);
-    PushLocked(s, spare);
-    // The uncut slots go back as one more batch.
-    Batch uncut;
-    for (char* p = fresh; p != freshEnd; p += kSlotSize) {
-        FreeSlot* slot = reinterpret_cast<FreeSlot*>(p);
-        slot->next = uncut.head;
-        uncut = Batch{slot, uncut.count + 1};
+    GiveLocked(s, active);
+    GiveLocked(s, spare);
+    active = spare = nullptr;
+    // The uncut slots go back in batches; without memory for a record the
+    // rest stay cut and unused (the process keeps them anyway).
+    while (fresh != freshEnd) {
+        Batch* b = EmptyLocked(s);
+        if (!b)
+            break;
+        for (; fresh != freshEnd && b->count < kBatch; fresh += kSlotSize)
+            b->addresses[b->count++] = fresh;
+        PushLocked(s.full, b);
     }
-    PushLocked(s, uncut);
-    active = spare = Batch{};
     fresh = freshEnd = nullptr;
     ended = true;
 }
@@ -117,23 +141,16 @@ void* SlotPool<Size, Align, Tag>::Allocate()
     return ::operator new(kSlotSize, std::align_val_t(kAlign));
 #else
     Cache& c = t_cache;
-    if (FreeSlot* slot = c.active.head) {
-        c.active.head = slot->next;
-        --c.active.count;
-        return slot;
-    }
+    if (Batch* b = c.active; b && b->count)
+        return b->addresses[--b->count];
     if (c.fresh != c.freshEnd) {
         void* p = c.fresh;
         c.fresh += kSlotSize;
         return p;
     }
-    if (c.spare.head) {
-        c.active = c.spare;
-        c.spare = Batch{};
-        FreeSlot* slot = c.active.head;
-        c.active.head = slot->next;
-        --c.active.count;
-        return slot;
+    if (c.spare && c.spare->count) {
+        std::swap(c.active, c.spare);
+        return c.active->addresses[--c.active->count];
     }
     return Refill(c);
 #endif
@@ -144,17 +161,19 @@ void* SlotPool<Size, Align, Tag>::Refill(Cache& c)
 {
     Shared& s = Common();
     std::unique_lock lock(s.mutex);
-    if (FreeSlot* head = s.batches) {
-        s.batches = head->nextBatch;
-        Batch b{head, head->count};
+    if (Batch* b = s.full) {
+        s.full = b->next;
+        b->next = nullptr;
+        void* p = b->addresses[--b->count];
         if (c.ended) {
             // No cache to hold the rest: one slot, the others stay shared.
-            PushLocked(s, Batch{head->next, b.count - 1});
-            return head;
+            GiveLocked(s, b);
+            return p;
         }
-        lock.unlock();
-        c.active = Batch{head->next, b.count - 1};
-        return head;
+        // The emptied active record is kept for reuse.
+        GiveLocked(s, c.active);
+        c.active = b;
+        return p;
     }
     if (s.fresh == s.freshEnd) {
         const std::size_t bytes = kChunkSlots * kSlotSize;
@@ -168,9 +187,26 @@ void* SlotPool<Size, Align, Tag>::Refill(Cache& c)
     const std::size_t take = c.ended ? 1 : std::min(kBatch, left);
     s.fresh += take * kSlotSize;
     lock.unlock();
-    c.fresh = p + kSlotSize;
-    c.freshEnd = p + take * kSlotSize;
+    if (!c.ended) {
+        c.fresh = p + kSlotSize;
+        c.freshEnd = p + take * kSlotSize;
+    }
     return p;
+}
+
+template <std::size_t Size, std::size_t Align, class Tag>
+void SlotPool<Size, Align, Tag>::ReleaseShared(void* p) noexcept
+{
+    Shared& s = Common();
+    const std::lock_guard lock(s.mutex);
+    Batch* b = s.full;
+    if (!b || b->count == kBatch) {
+        b = EmptyLocked(s);
+        if (!b)
+            return; // no memory for a record: the slot stays unused
+        PushLocked(s.full, b);
+    }
+    b->addresses[b->count++] = p;
 }
 
 template <std::size_t Size, std::size_t Align, class Tag>
@@ -182,27 +218,37 @@ void SlotPool<Size, Align, Tag>::Release(void* p) noexcept
     if (!p)
         return;
     Cache& c = t_cache;
-    FreeSlot* slot = static_cast<FreeSlot*>(p);
     if (c.ended) {
-        Shared& s = Common();
-        const std::lock_guard lock(s.mutex);
-        slot->next = nullptr;
-        PushLocked(s, Batch{slot, 1});
+        ReleaseShared(p);
         return;
     }
-    if (c.active.count == kBatch) {
-        // A full batch becomes the spare; an older spare goes to the others.
-        if (c.spare.head) {
-            Shared& s = Common();
-            const std::lock_guard lock(s.mutex);
-            PushLocked(s, c.spare);
+    if (!c.active || c.active->count == kBatch) {
+        // A full batch becomes the spare; an older full spare goes to the
+        // others, and an empty record takes the active place.
+        Shared& s = Common();
+        const std::lock_guard lock(s.mutex);
+        Batch* fresh = nullptr;
+        if (c.spare && c.spare->count == 0) {
+            fresh = c.spare;
+            c.spare = nullptr;
+        } else {
+            fresh = EmptyLocked(s);
+            if (!fresh) {
+                // No memory for a record: the slot joins the shared lists
+                // another way, or stays unused.
+                Batch* b = s.full;
+                if (b && b->count < kBatch)
+                    b->addresses[b->count++] = p;
+                return;
+            }
         }
-        c.spare = c.active;
-        c.active = Batch{};
+        if (c.active) {
+            GiveLocked(s, c.spare);
+            c.spare = c.active;
+        }
+        c.active = fresh;
     }
-    slot->next = c.active.head;
-    c.active.head = slot;
-    ++c.active.count;
+    c.active->addresses[c.active->count++] = p;
 #endif
 }
 

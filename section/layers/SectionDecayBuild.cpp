@@ -3,16 +3,14 @@
 #include <QString>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "libs/linedb/ZrChannel.h"
@@ -45,6 +43,10 @@ bool DecayStep(const SectionDecayProgress& progress, int done, int all) { return
 
 constexpr double kNoMin = 3.4e38, kNoMax = -3.4e38;
 
+// Charts of fewer values are built on the calling thread alone: waking
+// other threads would cost more than they save.
+constexpr std::size_t kDecayParallelFromValues = 8192;
+
 // One channel of every pair to axis units at each sounding, into column j
 // of the sounding-major matrix, with the range of what it gave (kNoMin and
 // kNoMax for nothing). A channel the line lacks leaves its column null.
@@ -64,7 +66,10 @@ std::uint64_t DecayBits(double v)
     return b;
 }
 
-void DecayColumn(DecayColumnJob& job, int rows, const std::vector<int>& points, std::size_t pairs)
+// Soundings [begin, end) of one column to axis units; lo and hi take in the
+// range of what they gave.
+void DecayColumn(const DecayColumnJob& job, int rows, const std::vector<int>& points, std::size_t pairs,
+                 std::size_t begin, std::size_t end, double& lo, double& hi)
 {
     if (!job.column)
         return;
@@ -74,7 +79,7 @@ void DecayColumn(DecayColumnJob& job, int rows, const std::vector<int>& points, 
     std::uint64_t lastBits = 0;
     bool haveLast = false, lastUsable = false;
     double last = 0.0;
-    for (std::size_t k = 0; k < points.size(); ++k) {
+    for (std::size_t k = begin; k < end; ++k) {
         const int r = points[k];
         if (r < 0 || r >= rows)
             continue;
@@ -89,89 +94,40 @@ void DecayColumn(DecayColumnJob& job, int rows, const std::vector<int>& points, 
         if (!lastUsable)
             continue;
         (*job.out)[k * pairs + job.j] = last;
-        job.lo = std::min(job.lo, last);
-        job.hi = std::max(job.hi, last);
+        lo = std::min(lo, last);
+        hi = std::max(hi, last);
     }
 }
 
-// Takes the columns of a chart to axis units, in order, as the reading
-// thread publishes them: on a thread of its own when asked, else all at
-// Finish. The reader leaving early (cancel) stops it.
-class DecayColumnHelper {
-public:
-    DecayColumnHelper(std::vector<DecayColumnJob>& jobs, int rows, const std::vector<int>& points, std::size_t pairs,
-                      bool ownThread)
-        : m_jobs(jobs), m_rows(rows), m_points(points), m_pairs(pairs)
-    {
-        if (!ownThread)
-            return;
-        try {
-            m_thread = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the columns are turned at Finish.
-        }
-    }
-    ~DecayColumnHelper()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_stop.store(true, std::memory_order_release);
-        Publish(m_jobs.size());
-        m_thread.join();
-    }
-    DecayColumnHelper(const DecayColumnHelper&) = delete;
-    DecayColumnHelper& operator=(const DecayColumnHelper&) = delete;
-
-    // Jobs [0, ready) are filled in.
-    void Publish(std::size_t ready)
-    {
-        if (!m_thread.joinable())
-            return;
-        m_ready.store(ready, std::memory_order_release);
-        m_ready.notify_one();
-    }
-    // Every job done when this returns.
-    void Finish()
-    {
-        if (m_thread.joinable()) {
-            Publish(m_jobs.size());
-            m_thread.join();
-            if (m_error)
-                std::rethrow_exception(m_error);
+// Every column of a chart to axis units, a range of soundings a chunk (the
+// matrix is sounding-major: each chunk writes rows of its own), on the
+// chunk pool for a large chart; `side(chunk)` is called for chunks
+// [0, sideChunks) of other work on the same walk.
+void TurnDecayColumns(std::vector<DecayColumnJob>& jobs, int rows, const std::vector<int>& points,
+                      std::size_t pairs, bool parallel, std::size_t sideChunks,
+                      const std::function<void(std::size_t)>& side)
+{
+    constexpr std::size_t kSoundingsPerChunk = 64;
+    const std::size_t soundings = points.size(), n = jobs.size();
+    const std::size_t rowChunks = zr::model::ChunkCount(soundings, kSoundingsPerChunk);
+    // Each chunk's range of each column, joined after the walk.
+    std::vector<double> lo(rowChunks * n, kNoMin), hi(rowChunks * n, kNoMax);
+    const std::size_t walk = rowChunks + sideChunks;
+    zr::model::ForEachChunk(walk, 1, parallel ? 2 : walk + 1, [&](std::size_t chunk, std::size_t, std::size_t) {
+        if (chunk >= rowChunks) {
+            side(chunk - rowChunks);
             return;
         }
-        for (DecayColumnJob& job : m_jobs)
-            DecayColumn(job, m_rows, m_points, m_pairs);
-    }
-
-private:
-    void Run()
-    {
-        try {
-            for (std::size_t i = 0; i < m_jobs.size(); ++i) {
-                std::size_t ready = m_ready.load(std::memory_order_acquire);
-                while (ready <= i) {
-                    m_ready.wait(ready, std::memory_order_acquire);
-                    ready = m_ready.load(std::memory_order_acquire);
-                }
-                if (m_stop.load(std::memory_order_acquire))
-                    return;
-                DecayColumn(m_jobs[i], m_rows, m_points, m_pairs);
-            }
-        } catch (...) {
-            m_error = std::current_exception();
+        const std::size_t begin = chunk * kSoundingsPerChunk, end = std::min(soundings, begin + kSoundingsPerChunk);
+        for (std::size_t i = 0; i < n; ++i)
+            DecayColumn(jobs[i], rows, points, pairs, begin, end, lo[chunk * n + i], hi[chunk * n + i]);
+    });
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < rowChunks; ++c) {
+            jobs[i].lo = std::min(jobs[i].lo, lo[c * n + i]);
+            jobs[i].hi = std::max(jobs[i].hi, hi[c * n + i]);
         }
-    }
-
-    std::vector<DecayColumnJob>& m_jobs;
-    int m_rows;
-    const std::vector<int>& m_points;
-    std::size_t m_pairs;
-    std::atomic<std::size_t> m_ready{0};
-    std::atomic<bool> m_stop{false};
-    std::exception_ptr m_error;
-    std::thread m_thread;
-};
+}
 
 } // namespace
 
@@ -217,38 +173,35 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
     data.Decays.assign(soundings * pairs, ZR_NULL_VALUE);
 
     const int rows = std::max(0, line->GetPointCount());
+    // The columns are turned to axis units once read, on the chunk pool for
+    // a chart of many values (waking the pool's threads costs about as much
+    // as turning a hundred thousand values).
+    constexpr std::size_t kTurnParallelFromValues = std::size_t(1) << 17;
+    const bool parallel = soundings * pairs >= kTurnParallelFromValues && zr::model::ParallelChunkThreads() > 1;
     SectionChannelCache cache(*line, rows);
     const int steps = int(std::min<std::size_t>(2 * pairs + 1, std::size_t(std::numeric_limits<int>::max())));
     const SectionAxisTransform xAxis(request.XLog, request.XLogBase), yAxis(request.YLog, request.YLogBase);
     // The database reads one column at a time on this thread (progress and
-    // cancel belong to it). A chart of more than a few thousand values has
-    // its columns taken to axis units by a helper thread meanwhile, each
-    // column as soon as it is read; a small one after the reads.
-    constexpr std::size_t kHelperFromValues = 8192;
+    // cancel belong to it); the columns are turned to axis units after.
     std::vector<DecayColumnJob> jobs(2 * pairs);
-    DecayColumnHelper helper(jobs, rows, request.Points, pairs,
-                             soundings * pairs >= kHelperFromValues && zr::model::ParallelChunkThreads() > 1);
     for (std::size_t j = 0; j < pairs; ++j) {
         if (!DecayStep(progress, int(2 * j), steps))
             return SectionDecayStatus::Cancelled;
         const int tc = request.TimeChannels[j];
         jobs[2 * j] = DecayColumnJob{cache.Get(tc), &xAxis, &data.Times, j};
-        helper.Publish(2 * j + 1);
         if (const ZrChannel* c = tc >= 0 ? line->GetChannel(tc) : nullptr)
             data.TimeLabel = c->GetChannelArrayLabel();
         if (!DecayStep(progress, int(2 * j + 1), steps))
             return SectionDecayStatus::Cancelled;
         const int dc = request.DecayChannels[j];
         jobs[2 * j + 1] = DecayColumnJob{cache.Get(dc), &yAxis, &data.Decays, j};
-        helper.Publish(2 * j + 2);
         if (const ZrChannel* c = dc >= 0 ? line->GetChannel(dc) : nullptr)
             data.DecayLabel = c->GetChannelArrayLabel();
     }
 
-    // Labels, formatted here while the helper finishes: a label channel the
-    // line no longer has labels as if there were none. A numeric label
-    // column is read whole like the others and its values formatted as
-    // GetExportData formats them.
+    // Labels, formatted on the same walk as the columns: a label channel the
+    // line no longer has labels as if there were none. A numeric label column is read whole like the others and its
+    // values formatted as GetExportData formats them.
     const ZrChannel* label = request.LabelChannel >= 0 ? line->GetChannel(request.LabelChannel) : nullptr;
     const double* labelValues = nullptr;
     int labelFormat = 0, labelDecimals = 0;
@@ -258,19 +211,22 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
         labelDecimals = label->GetChannelDecimals();
     }
     data.Labels.assign(soundings, QString());
-    for (std::size_t k = 0; k < soundings; ++k) {
-        const int r = request.Points[k];
-        if (!label)
-            data.Labels[k] = QString::asprintf("Point%d", r);
-        else if (!labelValues || r < 0 || r >= rows)
-            data.Labels[k] = label->GetExportData(r, -1);
-        else if (labelValues[r] != ZR_NULL_VALUE)
-            data.Labels[k] = ProcessTools::FormatVal2Str(labelFormat, labelDecimals, labelValues[r]);
-    }
-    helper.Finish();
+    constexpr std::size_t kLabelsPerChunk = 128;
+    TurnDecayColumns(jobs, rows, request.Points, pairs, parallel, zr::model::ChunkCount(soundings, kLabelsPerChunk),
+                     [&](std::size_t chunk) {
+        const std::size_t begin = chunk * kLabelsPerChunk, end = std::min(soundings, begin + kLabelsPerChunk);
+        for (std::size_t k = begin; k < end; ++k) {
+            const int r = request.Points[k];
+            if (!label)
+                data.Labels[k] = QString::asprintf("Point%d", r);
+            else if (!labelValues || r < 0 || r >= rows)
+                data.Labels[k] = label->GetExportData(r, -1);
+            else if (labelValues[r] != ZR_NULL_VALUE)
+                data.Labels[k] = ProcessTools::FormatVal2Str(labelFormat, labelDecimals, labelValues[r]);
+        }
+    });
 
-    // Joined in the columns' order, so the range is the one a single walk
-    // over the columns finds.
+    // Minima and maxima: the same in any order.
     double xlo = kNoMin, xhi = kNoMax, ylo = kNoMin, yhi = kNoMax;
     for (std::size_t j = 0; j < pairs; ++j) {
         xlo = std::min(xlo, jobs[2 * j].lo);
@@ -409,8 +365,11 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
     std::vector<std::vector<std::unique_ptr<zr::model::D2PointFeature>>> chunkSymbols(curveChunks);
     const auto makeCurves = [&](std::size_t chunk) {
         const std::size_t begin = chunk * kCurvesPerChunk, end = std::min(P, begin + kCurvesPerChunk);
-        auto& curves = chunkCurves[chunk];
-        auto& symbols = chunkSymbols[chunk];
+        // Filled here and moved in at the end: the chunks' vectors lie side
+        // by side, and growing them in place from several threads would
+        // have the threads fight over the cache lines of their ends.
+        std::vector<std::unique_ptr<zr::model::D2CurveFeature>> curves;
+        std::vector<std::unique_ptr<zr::model::D2PointFeature>> symbols;
         curves.reserve(end - begin);
         if (SymbolDrawing == 0)
             symbols.reserve((end - begin) * pairs);
@@ -431,13 +390,15 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
                                     .lineColor = color, .lineWidthRatio = float(LineWidth),
                                     .halfSize = symbolHalf});
         }
+        chunkCurves[chunk] = std::move(curves);
+        chunkSymbols[chunk] = std::move(symbols);
     };
 
-    // The legend beside the plot, its labels measured below.
-    std::vector<zr::model::D2AnnoteFeature*> labels;
-    double labelScale = 1.0;
-    if (auto* legend = FindOrAddSectionCompanion<CSectionLineLegend>(*this, QStringLiteral("Legend"),
-                                                                    zr::model::kGroupTypeSectionLineLegend)) {
+    // The legend beside the plot, rebuilt while the curves are made (it
+    // touches nothing else) and its labels measured after.
+    CSectionLineLegend* legend = FindOrAddSectionCompanion<CSectionLineLegend>(
+        *this, QStringLiteral("Legend"), zr::model::kGroupTypeSectionLineLegend);
+    if (legend) {
         legend->LegendRect = D2DBox(R.xmax, R.xmax + 0.1 * W, R.ymin, R.ymax);
         legend->LineType = LineType;
         legend->LineWidth = LineWidth;
@@ -448,28 +409,20 @@ bool CSectionDecayCurve::PlaceSectionDecay(const SectionDecayData& data)
         legend->TextSize = T;
         legend->Colors = Colors;
         legend->Texts = Labels;
-        labels = legend->RebuildUnmeasured();
-        labelScale = legend::LabelScale(*legend);
     }
-
-    // Shaping the legend's labels takes about as long as making the curves:
-    // a long chart's labels are measured and its curves made on several
-    // threads at once.
-    constexpr std::size_t kLabelsPerChunk = 64;
-    constexpr std::size_t kSplitFromValues = 8192;
-    const bool split = labels.size() >= 4 * kLabelsPerChunk || P * pairs >= kSplitFromValues;
-    const std::size_t labelChunks = zr::model::ChunkCount(labels.size(), kLabelsPerChunk);
-    const zr::model::D2AnnoteFeature::TextScreen screen = zr::model::D2AnnoteFeature::TextScreen::Current();
-    zr::model::ForEachChunk(curveChunks + labelChunks, 1, split ? 2 : curveChunks + labelChunks + 1,
+    std::vector<zr::model::D2AnnoteFeature*> labels;
+    const std::size_t walk = curveChunks + 1;
+    zr::model::ForEachChunk(walk, 1, P * pairs >= kDecayParallelFromValues ? 2 : walk + 1,
                             [&](std::size_t chunk, std::size_t, std::size_t) {
-        if (chunk < curveChunks) {
-            makeCurves(chunk);
+        if (chunk == 0) {
+            if (legend)
+                labels = legend->RebuildUnmeasured();
             return;
         }
-        const std::size_t begin = (chunk - curveChunks) * kLabelsPerChunk;
-        zr::model::D2AnnoteFeature::StoreTextExtents(
-            screen, labels.data() + begin, std::min(kLabelsPerChunk, labels.size() - begin), labelScale);
+        makeCurves(chunk - 1);
     });
+    if (legend)
+        zr::model::D2AnnoteFeature::StoreTextExtents(labels.data(), labels.size(), legend::LabelScale(*legend));
     for (std::size_t c = 0; c < curveChunks; ++c) {
         Flags.insert(Flags.end(), chunkCurves[c].size(), true);
         AppendCurves(std::move(chunkCurves[c]));

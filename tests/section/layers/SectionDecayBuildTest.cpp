@@ -304,7 +304,7 @@ TEST_F(DecayBuild, PointsTimesGatesBeyondTheLimitAreRefusedBeforeAllocating)
 // columns are turned on one thread or several.
 TEST_F(DecayBuild, RepeatedValuesInALongLineEachGiveTheirOwnAxisValue)
 {
-    constexpr int kSoundings = 34000, kGates = 4; // enough values to be split over threads
+    constexpr int kSoundings = 70000, kGates = 4; // enough values to be split over threads
     std::vector<DecaySounding> rows;
     for (int i = 0; i < kSoundings; ++i) {
         const double run = double(1 + i / 7); // runs of seven
@@ -363,12 +363,18 @@ TEST_F(DecayBuild, RepeatedValuesInALongLineEachGiveTheirOwnAxisValue)
     EXPECT_EQ(split.YMax, data.YMax);
 }
 
-// A chart of many soundings measures its legend's labels on other threads
-// while it makes the curves: each label's box is still its own measure, and
-// every curve and symbol is there in the soundings' order.
+// A chart of many soundings rebuilds its legend on one thread while others
+// make the curves: each label's box is still its own measure, and every
+// curve and symbol is there in the soundings' order.
 TEST_F(DecayBuild, LongLegendLabelsKeepTheirOwnBoxesWhileTheCurvesAreMade)
 {
-    constexpr int kSoundings = 400;
+    constexpr int kSoundings = 3000; // enough values to be split over threads
+    const int threadsBefore = zr::model::ParallelChunkThreads();
+    zr::model::SetParallelChunkThreads(4);
+    struct Restore {
+        int threads;
+        ~Restore() { zr::model::SetParallelChunkThreads(threads); }
+    } restore{threadsBefore};
     std::vector<DecaySounding> rows;
     std::vector<std::int32_t> points;
     for (int i = 0; i < kSoundings; ++i) {
