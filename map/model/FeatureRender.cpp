@@ -23,8 +23,11 @@
 #include <QPaintEngine>
 #include <QPen>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
+#include <cstdint>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -378,7 +381,49 @@ int ClipPolyline(const QPoint* pts, int n, const QRectF& rect, std::vector<QPoin
     return static_cast<int>(runs.size());
 }
 
+namespace {
+
+// The fonts made for annotations on the application's thread, by their
+// records' fields: making one resolves it against the installed fonts (and
+// measures it for a cell height), a fifth of a millisecond each time, for
+// the few fonts a map draws and measures over and over. Copies share the
+// resolved font. Kept for the life of the process (no font outlives the
+// application's font cache this way), forgotten all at once beyond a bound.
+struct MadeAnnoteFonts {
+    std::mutex lock;
+    std::unordered_map<QString, QFont> byRecord;
+};
+constexpr std::size_t kMadeAnnoteFonts = 256;
+
+QFont MakeAnnoteFont(const ZrLogFont& lf);
+
+} // namespace
+
 QFont AnnoteFont(const ZrLogFont& lf)
+{
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return MakeAnnoteFont(lf);
+    static MadeAnnoteFonts* made = new MadeAnnoteFonts;
+    const QString key = QString::number(lf.height) + QLatin1Char('|') + QString::number(lf.weight) + QLatin1Char('|') +
+                        QString::number(int(lf.italic)) + QString::number(int(lf.underline)) +
+                        QString::number(int(lf.strikeOut)) + QLatin1Char('|') + lf.faceName;
+    {
+        const std::lock_guard<std::mutex> lock(made->lock);
+        const auto it = made->byRecord.find(key);
+        if (it != made->byRecord.end())
+            return it->second;
+    }
+    QFont font = MakeAnnoteFont(lf);
+    const std::lock_guard<std::mutex> lock(made->lock);
+    if (made->byRecord.size() >= kMadeAnnoteFonts)
+        made->byRecord.clear();
+    made->byRecord.emplace(key, font);
+    return font;
+}
+
+namespace {
+
+QFont MakeAnnoteFont(const ZrLogFont& lf)
 {
     QFont font;
     font.setFamilies(RenderFontFamilies(lf.faceName));
@@ -407,6 +452,8 @@ QFont AnnoteFont(const ZrLogFont& lf)
     return font;
 }
 
+} // namespace
+
 QSize MeasureAnnoteText(const QFont& font, const QString& text)
 {
     return AnnoteTextMeter(font).Measure(text);
@@ -429,14 +476,16 @@ LearntPairWidths& Learnt()
 }
 constexpr std::size_t kLearntFonts = 256;
 
-// The slot of c in the pair alphabet, -1 outside it.
-int PairSlot(char16_t c)
-{
+// The slot of each character below 128 in the pair alphabet, -1 outside it.
+constexpr std::array<std::int8_t, 128> kPairSlots = [] {
+    std::array<std::int8_t, 128> table{};
+    table.fill(-1);
     for (int i = 0; i < AnnoteTextMeter::kPairLetters; ++i)
-        if (AnnoteTextMeter::kPairAlphabet[i] == c)
-            return i;
-    return -1;
-}
+        table[std::size_t(AnnoteTextMeter::kPairAlphabet[i])] = std::int8_t(i);
+    return table;
+}();
+
+int PairSlot(char16_t c) { return c < kPairSlots.size() ? kPairSlots[c] : -1; }
 
 // Texts longer than this are shaped whole (pairs would gain nothing).
 constexpr qsizetype kPairTextMax = 256;
