@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/profile/CDlgChartView.h"
@@ -369,11 +373,15 @@ struct LineJobSlot {
 // first touched (a page fault per 4 KiB costs about as much as reading the
 // columns into it), made once for the job with room for a full batch and
 // made anew only for longer lines. Pages of it no batch reaches are never
-// touched.
+// touched unless Prefault asks for them.
 class LineJobBuffer {
 public:
     LineJobBuffer() = default;
-    ~LineJobBuffer() { std::free(m_data); }
+    ~LineJobBuffer()
+    {
+        JoinPrefault();
+        std::free(m_data);
+    }
     LineJobBuffer(const LineJobBuffer&) = delete;
     LineJobBuffer& operator=(const LineJobBuffer&) = delete;
 
@@ -387,6 +395,7 @@ public:
         if (count > (std::numeric_limits<std::size_t>::max() - kAlign) / sizeof(double))
             throw std::bad_alloc();
         const std::size_t bytes = (count * sizeof(double) + kAlign - 1) / kAlign * kAlign;
+        JoinPrefault();
         std::free(m_data);
         m_data = nullptr;
         m_size = 0;
@@ -396,10 +405,40 @@ public:
         fft::AdviseHugePages(m_data, bytes);
         m_size = bytes / sizeof(double);
     }
+    // Maps the whole block in on a thread of its own, while the caller goes
+    // on: the first touch of fresh memory (zeroing and mapping each page)
+    // then leaves the reading thread. The contents are not changed, so the
+    // reading thread may write into the block meanwhile. Without such a
+    // thread, or on a system that cannot do it, pages are mapped as they are
+    // first touched.
+    void Prefault()
+    {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        JoinPrefault();
+        if (!m_data || m_size * sizeof(double) < kLineJobPrefaultBytes)
+            return;
+        try {
+            m_prefault = std::thread(
+                [data = m_data, bytes = m_size * sizeof(double)] { madvise(data, bytes, MADV_POPULATE_WRITE); });
+        } catch (...) {
+            // No thread: the pages are mapped when first touched.
+        }
+#endif
+    }
 
 private:
+    // Below this the thread costs more than the page faults it takes over.
+    static constexpr std::size_t kLineJobPrefaultBytes = std::size_t(4) << 20;
+
+    void JoinPrefault()
+    {
+        if (m_prefault.joinable())
+            m_prefault.join();
+    }
+
     double* m_data = nullptr;
     std::size_t m_size = 0;
+    std::thread m_prefault;
 };
 
 // A batch of lines: their slots, how many of them are in use, and the block
@@ -413,10 +452,21 @@ struct LineJobBatch {
 // Reads the next lines of the job into `batch`, in line order, up to
 // `limit` lines (and its slot count) and a bound on the values held; `next`
 // moves past them.
+// A batch stops taking lines once it holds this many values.
+constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
+
+// The most values a batch of `perBatch` lines of at most `longest` samples
+// each asks for: a batch takes lines while under kLineJobBatchValues, so the
+// last one it takes may go past that by one line.
+std::size_t LineJobBatchBound(const LineJob& job, std::size_t perBatch, std::size_t longest)
+{
+    const std::size_t line = longest * (job.inputs.size() + job.outputs.size());
+    return std::min(line * perBatch, kLineJobBatchValues + line);
+}
+
 void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
                       LineJobBatch& batch, std::size_t limit)
 {
-    constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
     const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
     std::size_t values = 0, longest = 0;
     batch.count = 0;
@@ -610,7 +660,8 @@ void WriteLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
 // The worker for a job whose kernel runs on several lines at once (plain
 // inputs only): batches of lines read in order, their kernels run on a pool
 // of threads, their outputs written in order. While one batch's kernels run,
-// this thread reads the next batch (the database stays on this thread).
+// this thread writes the batch before it and reads the batch after it (the
+// database stays on this thread), so the kernels have both to finish in.
 // Throws as RunLineJobWork.
 void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
@@ -625,43 +676,67 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
     const bool readAhead = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     // A batch holds a line per kernel thread: the lines in flight, and the
     // memory they take, grow with the threads (a slot's buffers are made
-    // when first used).
+    // when first used). Reading ahead takes three: one written, one in the
+    // kernels, one read.
     const std::size_t perBatch = std::min(std::size_t(threads), job.lines.size());
-    LineJobBatch batches[2];
-    for (LineJobBatch& batch : batches) {
+    LineJobBatch batches[3];
+    const std::size_t ring = readAhead ? 3 : 2;
+    // The blocks at the size the job's longest line asks for, mapped in on
+    // threads of their own while this one reads the first batch.
+    std::size_t longest = 0;
+    for (int l : job.lines)
+        if (ZrLine* line = db.GetLine(l))
+            longest = std::max(longest, static_cast<std::size_t>(std::max(0, line->GetPointCount())));
+    for (std::size_t b = 0; b < ring; ++b) {
+        LineJobBatch& batch = batches[b];
         batch.lines.resize(perBatch);
         for (LineJobSlot& slot : batch.lines) {
             slot.inputs.columns.resize(job.inputs.size());
             slot.outputs.columns.resize(job.outputs.size());
         }
+        batch.values.Reserve(LineJobBatchBound(job, perBatch, longest));
+        batch.values.Prefault();
     }
     LineJobKernelThreads kernels(job, threads);
     std::size_t next = 0, current = 0;
     ReadLineJobBatch(db, job, plan, next, batches[current], std::size_t(kernels.Threads()));
     long long done = 0;
+    // The batch whose kernels ran and whose outputs are not written yet.
+    LineJobBatch* unwritten = nullptr;
+    const auto writeUnwritten = [&] {
+        if (!unwritten)
+            return;
+        LineJobBatch& batch = *unwritten;
+        unwritten = nullptr;
+        WriteLineJobBatch(db, job, plan, batch, failure);
+        done += static_cast<long long>(batch.count);
+    };
     while (batches[current].count > 0) {
         if (!zrtool::WorkerStep(db, done, total))
             return;
         LineJobBatch& batch = batches[current];
-        LineJobBatch& ahead = batches[1 - current];
+        LineJobBatch& ahead = batches[(current + 1) % ring];
         ahead.count = 0;
         kernels.Start(batch);
-        if (readAhead && next < job.lines.size()) {
-            // This thread reads the next batch while the kernels run.
+        if (readAhead) {
             try {
+                writeUnwritten();
                 ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
             } catch (...) {
                 kernels.Wait();
                 throw;
             }
-        }
-        kernels.Wait();
-        WriteLineJobBatch(db, job, plan, batch, failure);
-        done += static_cast<long long>(batch.count);
-        if (!readAhead || ahead.count == 0)
+            kernels.Wait();
+            unwritten = &batch;
+        } else {
+            kernels.Wait();
+            WriteLineJobBatch(db, job, plan, batch, failure);
+            done += static_cast<long long>(batch.count);
             ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
-        current = 1 - current;
+        }
+        current = (current + 1) % ring;
     }
+    writeUnwritten();
     LineJobWritten(db, bulk.End(), failure);
     zrtool::WorkerStep(db, total, total);
 }
