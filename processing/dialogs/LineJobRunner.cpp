@@ -449,9 +449,6 @@ struct LineJobBatch {
     LineJobBuffer values;
 };
 
-// Reads the next lines of the job into `batch`, in line order, up to
-// `limit` lines (and its slot count) and a bound on the values held; `next`
-// moves past them.
 // A batch stops taking lines once it holds this many values.
 constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
 
@@ -464,8 +461,12 @@ std::size_t LineJobBatchBound(const LineJob& job, std::size_t perBatch, std::siz
     return std::min(line * perBatch, kLineJobBatchValues + line);
 }
 
+// Reads the next lines of the job into `batch`, in line order, up to
+// `limit` lines (and its slot count) and a bound on the values held; `next`
+// moves past them. With `stopAtRepeat` the batch also ends before a line it
+// already holds: that line's next run must read what this one writes.
 void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
-                      LineJobBatch& batch, std::size_t limit)
+                      LineJobBatch& batch, std::size_t limit, bool stopAtRepeat)
 {
     const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
     std::size_t values = 0, longest = 0;
@@ -474,18 +475,22 @@ void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pla
     // The lines first, for the size of the buffer; then their columns.
     while (next < job.lines.size() && batch.count < limit &&
            (batch.count == 0 || values < kLineJobBatchValues)) {
-        const int l = job.lines[next++];
+        const int l = job.lines[next];
+        if (stopAtRepeat && std::any_of(batch.lines.begin(), batch.lines.begin() + std::ptrdiff_t(batch.count),
+                                        [l](const LineJobSlot& held) { return held.inputs.line == l; }))
+            break;
+        ++next;
         LineJobSlot& slot = batch.lines[batch.count++];
         slot.line = db.GetLine(l);
         slot.failed = false;
         slot.thrown = nullptr;
         slot.points = 0;
+        slot.inputs.line = l;
         if (!slot.line)
             continue;
         slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
         values += slot.points * columnsPerLine;
         longest = std::max(longest, slot.points);
-        slot.inputs.line = l;
     }
     // Room for every slot's lines as long as this batch's longest, so that
     // a batch of more lines (more kernel threads) fits too.
@@ -699,7 +704,7 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
     }
     LineJobKernelThreads kernels(job, threads);
     std::size_t next = 0, current = 0;
-    ReadLineJobBatch(db, job, plan, next, batches[current], std::size_t(kernels.Threads()));
+    ReadLineJobBatch(db, job, plan, next, batches[current], std::size_t(kernels.Threads()), !readAhead);
     long long done = 0;
     // The batch whose kernels ran and whose outputs are not written yet.
     LineJobBatch* unwritten = nullptr;
@@ -721,7 +726,7 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
         if (readAhead) {
             try {
                 writeUnwritten();
-                ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
+                ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()), false);
             } catch (...) {
                 kernels.Wait();
                 throw;
@@ -732,7 +737,7 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
             kernels.Wait();
             WriteLineJobBatch(db, job, plan, batch, failure);
             done += static_cast<long long>(batch.count);
-            ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
+            ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()), true);
         }
         current = (current + 1) % ring;
     }
