@@ -17,10 +17,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "database/CDlgGridView.h"
 #include "database/columns/ZrDialogText.h"
 #include "database/profile/CDlgChartView.h"
@@ -373,15 +369,11 @@ struct LineJobSlot {
 // first touched (a page fault per 4 KiB costs about as much as reading the
 // columns into it), made once for the job with room for a full batch and
 // made anew only for longer lines. Pages of it no batch reaches are never
-// touched unless Prefault asks for them.
+// touched.
 class LineJobBuffer {
 public:
     LineJobBuffer() = default;
-    ~LineJobBuffer()
-    {
-        JoinPrefault();
-        std::free(m_data);
-    }
+    ~LineJobBuffer() { std::free(m_data); }
     LineJobBuffer(const LineJobBuffer&) = delete;
     LineJobBuffer& operator=(const LineJobBuffer&) = delete;
 
@@ -395,7 +387,6 @@ public:
         if (count > (std::numeric_limits<std::size_t>::max() - kAlign) / sizeof(double))
             throw std::bad_alloc();
         const std::size_t bytes = (count * sizeof(double) + kAlign - 1) / kAlign * kAlign;
-        JoinPrefault();
         std::free(m_data);
         m_data = nullptr;
         m_size = 0;
@@ -405,40 +396,10 @@ public:
         fft::AdviseHugePages(m_data, bytes);
         m_size = bytes / sizeof(double);
     }
-    // Maps the whole block in on a thread of its own, while the caller goes
-    // on: the first touch of fresh memory (zeroing and mapping each page)
-    // then leaves the reading thread. The contents are not changed, so the
-    // reading thread may write into the block meanwhile. Without such a
-    // thread, or on a system that cannot do it, pages are mapped as they are
-    // first touched.
-    void Prefault()
-    {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        JoinPrefault();
-        if (!m_data || m_size * sizeof(double) < kLineJobPrefaultBytes)
-            return;
-        try {
-            m_prefault = std::thread(
-                [data = m_data, bytes = m_size * sizeof(double)] { madvise(data, bytes, MADV_POPULATE_WRITE); });
-        } catch (...) {
-            // No thread: the pages are mapped when first touched.
-        }
-#endif
-    }
 
 private:
-    // Below this the thread costs more than the page faults it takes over.
-    static constexpr std::size_t kLineJobPrefaultBytes = std::size_t(4) << 20;
-
-    void JoinPrefault()
-    {
-        if (m_prefault.joinable())
-            m_prefault.join();
-    }
-
     double* m_data = nullptr;
     std::size_t m_size = 0;
-    std::thread m_prefault;
 };
 
 // A batch of lines: their slots, how many of them are in use, and the block
@@ -449,18 +410,6 @@ struct LineJobBatch {
     LineJobBuffer values;
 };
 
-// A batch stops taking lines once it holds this many values.
-constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
-
-// The most values a batch of `perBatch` lines of at most `longest` samples
-// each asks for: a batch takes lines while under kLineJobBatchValues, so the
-// last one it takes may go past that by one line.
-std::size_t LineJobBatchBound(const LineJob& job, std::size_t perBatch, std::size_t longest)
-{
-    const std::size_t line = longest * (job.inputs.size() + job.outputs.size());
-    return std::min(line * perBatch, kLineJobBatchValues + line);
-}
-
 // Reads the next lines of the job into `batch`, in line order, up to
 // `limit` lines (and its slot count) and a bound on the values held; `next`
 // moves past them. With `stopAtRepeat` the batch also ends before a line it
@@ -468,6 +417,7 @@ std::size_t LineJobBatchBound(const LineJob& job, std::size_t perBatch, std::siz
 void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
                       LineJobBatch& batch, std::size_t limit, bool stopAtRepeat)
 {
+    constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
     const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
     std::size_t values = 0, longest = 0;
     batch.count = 0;
@@ -686,12 +636,6 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
     const std::size_t perBatch = std::min(std::size_t(threads), job.lines.size());
     LineJobBatch batches[3];
     const std::size_t ring = readAhead ? 3 : 2;
-    // The blocks at the size the job's longest line asks for, mapped in on
-    // threads of their own while this one reads the first batch.
-    std::size_t longest = 0;
-    for (int l : job.lines)
-        if (ZrLine* line = db.GetLine(l))
-            longest = std::max(longest, static_cast<std::size_t>(std::max(0, line->GetPointCount())));
     for (std::size_t b = 0; b < ring; ++b) {
         LineJobBatch& batch = batches[b];
         batch.lines.resize(perBatch);
@@ -699,8 +643,6 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
             slot.inputs.columns.resize(job.inputs.size());
             slot.outputs.columns.resize(job.outputs.size());
         }
-        batch.values.Reserve(LineJobBatchBound(job, perBatch, longest));
-        batch.values.Prefault();
     }
     LineJobKernelThreads kernels(job, threads);
     std::size_t next = 0, current = 0;
