@@ -548,10 +548,18 @@ public:
         m_batch = nullptr;
         lock.unlock();
         // More threads when the kernels held up the caller by more than a
-        // quarter of what it did meanwhile (reading the next batch).
+        // quarter of what it did meanwhile (writing the batch before, reading
+        // the next one). A batch that new threads ran is not judged: a
+        // thread's first line also makes its buffers and takes its first
+        // pages, which says nothing about the lines after it, and every
+        // thread too many takes cores from the caller and the other threads.
         const auto waited = std::chrono::steady_clock::now() - reached;
-        if (waited * 4 > reached - m_started && int(m_threads.size()) < m_max)
+        const bool joined = m_joined;
+        m_joined = false;
+        if (!joined && waited * 4 > reached - m_started && int(m_threads.size()) < m_max) {
             Grow(int(m_threads.size()) + 1);
+            m_joined = true;
+        }
     }
 
 private:
@@ -590,6 +598,8 @@ private:
     std::size_t m_next = 0, m_left = 0;
     bool m_stop = false;
     std::chrono::steady_clock::time_point m_started;
+    // Threads joined for the batch now started; so did the first ones.
+    bool m_joined = true;
 };
 
 // Writes a batch's outputs in line order; throws at its first failing line.
