@@ -412,9 +412,10 @@ struct LineJobBatch {
 
 // Reads the next lines of the job into `batch`, in line order, up to
 // `limit` lines (and its slot count) and a bound on the values held; `next`
-// moves past them.
+// moves past them. With `stopAtRepeat` the batch also ends before a line it
+// already holds: that line's next run must read what this one writes.
 void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, std::size_t& next,
-                      LineJobBatch& batch, std::size_t limit)
+                      LineJobBatch& batch, std::size_t limit, bool stopAtRepeat)
 {
     constexpr std::size_t kLineJobBatchValues = std::size_t(1) << 23;
     const std::size_t columnsPerLine = job.inputs.size() + job.outputs.size();
@@ -424,18 +425,22 @@ void ReadLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pla
     // The lines first, for the size of the buffer; then their columns.
     while (next < job.lines.size() && batch.count < limit &&
            (batch.count == 0 || values < kLineJobBatchValues)) {
-        const int l = job.lines[next++];
+        const int l = job.lines[next];
+        if (stopAtRepeat && std::any_of(batch.lines.begin(), batch.lines.begin() + std::ptrdiff_t(batch.count),
+                                        [l](const LineJobSlot& held) { return held.inputs.line == l; }))
+            break;
+        ++next;
         LineJobSlot& slot = batch.lines[batch.count++];
         slot.line = db.GetLine(l);
         slot.failed = false;
         slot.thrown = nullptr;
         slot.points = 0;
+        slot.inputs.line = l;
         if (!slot.line)
             continue;
         slot.points = static_cast<std::size_t>(std::max(0, slot.line->GetPointCount()));
         values += slot.points * columnsPerLine;
         longest = std::max(longest, slot.points);
-        slot.inputs.line = l;
     }
     // Room for every slot's lines as long as this batch's longest, so that
     // a batch of more lines (more kernel threads) fits too.
@@ -543,10 +548,18 @@ public:
         m_batch = nullptr;
         lock.unlock();
         // More threads when the kernels held up the caller by more than a
-        // quarter of what it did meanwhile (reading the next batch).
+        // quarter of what it did meanwhile (writing the batch before, reading
+        // the next one). A batch that new threads ran is not judged: a
+        // thread's first line also makes its buffers and takes its first
+        // pages, which says nothing about the lines after it, and every
+        // thread too many takes cores from the caller and the other threads.
         const auto waited = std::chrono::steady_clock::now() - reached;
-        if (waited * 4 > reached - m_started && int(m_threads.size()) < m_max)
+        const bool joined = m_joined;
+        m_joined = false;
+        if (!joined && waited * 4 > reached - m_started && int(m_threads.size()) < m_max) {
             Grow(int(m_threads.size()) + 1);
+            m_joined = true;
+        }
     }
 
 private:
@@ -585,6 +598,8 @@ private:
     std::size_t m_next = 0, m_left = 0;
     bool m_stop = false;
     std::chrono::steady_clock::time_point m_started;
+    // Threads joined for the batch now started; so did the first ones.
+    bool m_joined = true;
 };
 
 // Writes a batch's outputs in line order; throws at its first failing line.
@@ -610,7 +625,8 @@ void WriteLineJobBatch(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
 // The worker for a job whose kernel runs on several lines at once (plain
 // inputs only): batches of lines read in order, their kernels run on a pool
 // of threads, their outputs written in order. While one batch's kernels run,
-// this thread reads the next batch (the database stays on this thread).
+// this thread writes the batch before it and reads the batch after it (the
+// database stays on this thread), so the kernels have both to finish in.
 // Throws as RunLineJobWork.
 void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& plan, QString& failure)
 {
@@ -625,10 +641,13 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
     const bool readAhead = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     // A batch holds a line per kernel thread: the lines in flight, and the
     // memory they take, grow with the threads (a slot's buffers are made
-    // when first used).
+    // when first used). Reading ahead takes three: one written, one in the
+    // kernels, one read.
     const std::size_t perBatch = std::min(std::size_t(threads), job.lines.size());
-    LineJobBatch batches[2];
-    for (LineJobBatch& batch : batches) {
+    LineJobBatch batches[3];
+    const std::size_t ring = readAhead ? 3 : 2;
+    for (std::size_t b = 0; b < ring; ++b) {
+        LineJobBatch& batch = batches[b];
         batch.lines.resize(perBatch);
         for (LineJobSlot& slot : batch.lines) {
             slot.inputs.columns.resize(job.inputs.size());
@@ -637,31 +656,44 @@ void RunLineJobBatches(ZrDataBase& db, const LineJob& job, const LineJobPlan& pl
     }
     LineJobKernelThreads kernels(job, threads);
     std::size_t next = 0, current = 0;
-    ReadLineJobBatch(db, job, plan, next, batches[current], std::size_t(kernels.Threads()));
+    ReadLineJobBatch(db, job, plan, next, batches[current], std::size_t(kernels.Threads()), !readAhead);
     long long done = 0;
+    // The batch whose kernels ran and whose outputs are not written yet.
+    LineJobBatch* unwritten = nullptr;
+    const auto writeUnwritten = [&] {
+        if (!unwritten)
+            return;
+        LineJobBatch& batch = *unwritten;
+        unwritten = nullptr;
+        WriteLineJobBatch(db, job, plan, batch, failure);
+        done += static_cast<long long>(batch.count);
+    };
     while (batches[current].count > 0) {
         if (!zrtool::WorkerStep(db, done, total))
             return;
         LineJobBatch& batch = batches[current];
-        LineJobBatch& ahead = batches[1 - current];
+        LineJobBatch& ahead = batches[(current + 1) % ring];
         ahead.count = 0;
         kernels.Start(batch);
-        if (readAhead && next < job.lines.size()) {
-            // This thread reads the next batch while the kernels run.
+        if (readAhead) {
             try {
-                ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
+                writeUnwritten();
+                ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()), false);
             } catch (...) {
                 kernels.Wait();
                 throw;
             }
+            kernels.Wait();
+            unwritten = &batch;
+        } else {
+            kernels.Wait();
+            WriteLineJobBatch(db, job, plan, batch, failure);
+            done += static_cast<long long>(batch.count);
+            ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()), true);
         }
-        kernels.Wait();
-        WriteLineJobBatch(db, job, plan, batch, failure);
-        done += static_cast<long long>(batch.count);
-        if (!readAhead || ahead.count == 0)
-            ReadLineJobBatch(db, job, plan, next, ahead, std::size_t(kernels.Threads()));
-        current = 1 - current;
+        current = (current + 1) % ring;
     }
+    writeUnwritten();
     LineJobWritten(db, bulk.End(), failure);
     zrtool::WorkerStep(db, total, total);
 }

@@ -3,6 +3,8 @@
 // inputs.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 
 #include "database/tools/frame/CDlgProgressVastel.h"
 #include "database/tools/frame/ZrToolFrame.h"
+#include "platform/ui/ZrUiSeams.h"
 #include "processing/dialogs/LineJobRunner.h"
 #include "tests/processing/dialogs/ProfileFilterTestSupport.h"
 
@@ -262,6 +265,28 @@ TEST_F(LineJobRunner, ParallelLinesWriteWhatTheSerialRunWritesAndStopAtTheFirstF
     ASSERT_EQ(serial.size(), std::size_t(kLines));
     EXPECT_EQ(serial[1], (std::vector<double>{101, 100.5, N, 99.5, 99, 98.5, 98, 97.5}));
     EXPECT_TRUE(serial[5].empty());
+}
+
+// A line listed more than once in a job whose output is its own input: each
+// run of it reads what the run before wrote, serial and parallel alike, and
+// the lines between are written once.
+TEST_F(LineJobRunner, ALineListedAgainReadsItsOwnEarlierOutput)
+{
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "serial");
+        CChildFrame* w = OpenThreeLines();
+        ASSERT_NE(w, nullptr);
+        ZrDataBase& db = *w->GetDataBase();
+        LineJob job = SumJob({0, 1, 0, 2, 0, 0});
+        job.outputs = {{QStringLiteral("A"), 0}};
+        job.parallelLines = parallel;
+        zr::ZrUiScript::PushMessageAnswer(QMessageBox::Yes);
+        ProcCall call = CallOf(w, "MovingAverageDlg");
+        ASSERT_EQ(RunLineJob(call, job), LineJobResult::Done);
+        EXPECT_EQ(Column(db, 0, "A"), (std::vector<double>{41, 82, 123}));
+        EXPECT_EQ(Column(db, 1, "A"), (std::vector<double>{44, 55, N, 77}));
+        EXPECT_EQ(Column(db, 2, "A"), (std::vector<double>{88}));
+    }
 }
 
 } // namespace
