@@ -32,6 +32,7 @@
 
 #include "bench/drillhole_bench_frame.h"
 #include "scene3d/view/Gl3DSurfaceFormat.h"
+#include "database/tools/frame/ZrToolFrame.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -382,7 +384,11 @@ double ExtractVsWrite(const QString& folder)
                                                      .arg(run),
                                                  ZR_STYLE_NUMERIC));
     };
-    const auto ours = [&]() {
+    // Ours as the program runs it: inside the tool run of the extraction
+    // dialog (a checkpoint the run returns to when cancelled), which lets
+    // the columns go through to the journal as they are made. `inRun` false
+    // calls the extraction bare, for the record.
+    const auto extract = [&](bool inRun) {
         DrillTraceExtractInput in;
         in.sampleID = 0;
         in.sampleFrom = 1;
@@ -391,11 +397,19 @@ double ExtractVsWrite(const QString& folder)
         in.xChannel = columns[0];
         in.yChannel = columns[1];
         in.zChannel = columns[2];
+        std::optional<zrtool::ZrToolRun> run;
+        if (inRun)
+            run.emplace(samples);
         const DrillTraceExtractResult r = ExtractDrillTraceCoordinates(&samples, traces, in);
+        if (run && r.status == DrillExtractStatus::Done)
+            run->Commit();
+        else if (run)
+            run->Cancel();
         samples.ReplaceChannelBlockData();
         placed = r.placed;
         return r.status == DrillExtractStatus::Done && r.placed == kSamples;
     };
+    const auto ours = [&]() { return extract(true); };
     // The floor: the same three columns' worth of values written whole.
     std::vector<double> values(static_cast<std::size_t>(perLine));
     for (int i = 0; i < perLine; ++i)
@@ -419,8 +433,11 @@ double ExtractVsWrite(const QString& folder)
         newColumns("");
         best = std::min(best, Seconds(ours, ok));
     }
-    std::fprintf(stderr, "(c) %lld samples placed: ours %.3f s, writing three columns %.3f s\n",
-                 static_cast<long long>(placed), best, bestFloor);
+    newColumns("B");
+    const double bare = Seconds([&]() { return extract(false); }, ok);
+    std::fprintf(stderr, "(c) %lld samples placed: ours %.3f s (%.3f s called outside a tool run), writing three "
+                 "columns %.3f s\n",
+                 static_cast<long long>(placed), best, bare, bestFloor);
     if (!ok || bestFloor <= 0) {
         std::fprintf(stderr, "(c) failed\n");
         return -1;

@@ -261,6 +261,9 @@ DrillTableResult ComputeDrillHoleTraces(ZrDataBase* collar, ZrDataBase* survey, 
         return result;
     }
 
+    // The tables are read column after column, line after line.
+    const ZrReadBatch collarReads(collar), surveyReads(survey);
+
     // The station pool in table order, each station with its hole's group.
     HoleKeyGroups groups;
     struct PoolStation {
@@ -405,6 +408,7 @@ DrillIntervalRows ReadDrillIntervals(ZrDataBase* db, int idCh, int fromCh, int t
         out.error = missing;
         return out;
     }
+    const ZrReadBatch reads(db);
     const std::size_t room = std::size_t(SelectedRows(db));
     out.rows.reserve(room);
     for (auto& e : out.extra)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,11 @@ void RowTraces(const ZrChannel* ids, int n, SampleTraceLookup& lookup, std::vect
             const QString& text = texts[k];
             if (text.isEmpty())
                 continue;
+            // Texts read from the store share their storage with an equal
+            // text in the row before: most rows are told equal by it.
             if (before && before->size() == text.size() &&
-                std::memcmp(before->constData(), text.constData(), std::size_t(text.size()) * sizeof(QChar)) == 0) {
+                (before->constData() == text.constData() ||
+                 std::memcmp(before->constData(), text.constData(), std::size_t(text.size()) * sizeof(QChar)) == 0)) {
                 out[std::size_t(first + k)] = beforeTrace;
                 continue;
             }
@@ -155,8 +159,13 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
     // Each line's columns are written as soon as the line is done: a cancel
     // leaves the lines before it written, for the caller's checkpoint to
     // take back (holding every line until the end would double the memory
-    // of a run that mostly ends well).
-    ZrBulkChange bulk(*target);
+    // of a run that mostly ends well). In a tool run they go through to the
+    // journal within the run's one write-through bulk; without a checkpoint
+    // each column is written on its own, as any whole column is (a plain
+    // bulk would hold them all in memory until its end).
+    std::optional<ZrBulkChange> bulk;
+    if (target->HasCheckpoint())
+        bulk.emplace(*target, true);
     const ZrReadBatch reads(target);
     qint64 done = 0;
     for (const int l : lines) {

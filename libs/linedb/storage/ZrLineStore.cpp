@@ -376,8 +376,10 @@ bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n)
         } else if (c == QLatin1Char('\\')) {
             escaped = true;
         } else if (c == QLatin1Char('\n')) {
+            // A text like the one before shares its storage: IDs and codes
+            // repeat row after row, and readers compare them by it first.
             if (index < n)
-                out[index] = current;
+                out[index] = index > 0 && current == out[index - 1] ? out[index - 1] : current;
             ++index;
             current.clear();
         } else {
@@ -385,7 +387,7 @@ bool DecodeTextChunk(const QByteArray& utf8, QString* out, int n)
         }
     }
     if (any && index < n)
-        out[index] = current;
+        out[index] = index > 0 && current == out[index - 1] ? out[index - 1] : current;
     return true;
 }
 

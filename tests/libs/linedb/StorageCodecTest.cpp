@@ -60,14 +60,20 @@ TEST(StorageCodec, TextChunks)
         {QStringLiteral("\\"), QStringLiteral("\n"), QStringLiteral("\\\n\\")},
         {QStringLiteral("中文 测线"), QStringLiteral("tab\there")},
         {QString()},
+        {QStringLiteral("H1"), QStringLiteral("H1"), QStringLiteral("H1\n"), QStringLiteral("H1\n"), QString(),
+         QString(), QStringLiteral("H2"), QStringLiteral("H1")},
     };
     for (const auto& texts : cases) {
         const int n = int(texts.size());
         const QByteArray utf8 = zrdb::EncodeTextChunk(texts.data(), n);
         std::vector<QString> out(n + 2);
         ASSERT_TRUE(zrdb::DecodeTextChunk(utf8, out.data(), n + 2));
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             EXPECT_EQ(out[i], texts[i]) << i;
+            // A text equal to the one before shares its storage; others do not.
+            if (i > 0 && !texts[i].isEmpty())
+                EXPECT_EQ(out[i].constData() == out[i - 1].constData(), texts[i] == texts[i - 1]) << i;
+        }
         EXPECT_TRUE(out[n].isEmpty());
         EXPECT_TRUE(out[n + 1].isEmpty());
     }

@@ -18,6 +18,7 @@
 #include "scene3d/drillholes/DrillHoleTables.h"
 #include "scene3d/drillholes/DrillHoleTypes.h"
 #include "scene3d/drillholes/DrillTraceExtract.h"
+#include "tests/common/TestSupport.h"
 #include "tests/scene3d/drillholes/DrillHoleTablesTestSupport.h"
 
 namespace drill_extract_test {
@@ -183,6 +184,60 @@ TEST(DrillTraceExtract, ProgressAndCancel)
                 for (const int row : {0, 4095, 9999})
                     EXPECT_EQ(db->GetLine(l)->GetChannel(col)->GetValue(row), kDrillNull) << c.cancelAt;
     }
+}
+
+// A saved table, as the program opens it: in a tool run (a checkpoint) the
+// columns go through to the table's journal line by line, without one they
+// are written column by column; either way they read back as an unsaved
+// table's do, after a save too, and a cancelled run returns the table to
+// its checkpoint.
+TEST(DrillTraceExtract, ASavedTableGetsTheSameColumnsWithOrWithoutAToolRun)
+{
+    Line rows;
+    for (int i = 0; i < 9000; ++i) // two value blocks a column
+        rows.push_back({i % 3 ? "V" : "I", QString::number(i % 40), QString::number(i % 40 + 1), "", "", ""});
+    const std::vector<DrillHoleTrace> traces = SampleTraces();
+    auto plain = MakeTable(kSampleColumns, {rows, rows});
+    ASSERT_EQ(ExtractDrillTraceCoordinates(plain.get(), traces, StandardInput(DrillSampleLocation::Centre)).status,
+              DrillExtractStatus::Done);
+    zrtest::ScratchDir dir;
+    const QString path = dir.File(QStringLiteral("samples.zdb"));
+    ASSERT_TRUE(MakeTable(kSampleColumns, {rows, rows})->SaveAsFile(path));
+    const auto sameAsPlain = [&](ZrDataBase& db, const char* when) {
+        for (int l : {0, 1})
+            for (int row : {0, 1, 2, 7999, 8000, 8999})
+                EXPECT_EQ(RowXYZ(&db, l, row), RowXYZ(plain.get(), l, row)) << when << ' ' << l << '/' << row;
+    };
+    for (const bool toolRun : {false, true}) {
+        {
+            ZrDataBase db;
+            ASSERT_TRUE(db.ReadFile(path));
+            if (toolRun)
+                db.SetCheckpoint();
+            ASSERT_EQ(ExtractDrillTraceCoordinates(&db, traces, StandardInput(DrillSampleLocation::Centre)).status,
+                      DrillExtractStatus::Done);
+            if (toolRun)
+                db.ClearCheckpoint();
+            sameAsPlain(db, toolRun ? "tool run" : "no run");
+            ASSERT_TRUE(db.SaveFile());
+        }
+        ZrDataBase saved;
+        ASSERT_TRUE(saved.ReadFile(path));
+        sameAsPlain(saved, "saved");
+        for (int l : {0, 1}) // back to an empty result for the next round
+            for (int col : {3, 4, 5})
+                saved.GetLine(l)->GetChannel(col)->SetChannelData(nullptr, 0);
+        ASSERT_TRUE(saved.SaveFile());
+    }
+    ZrDataBase db;
+    ASSERT_TRUE(db.ReadFile(path));
+    db.SetCheckpoint();
+    drilltest::ScriptedProgress progress(5); // inside the second line
+    EXPECT_EQ(ExtractDrillTraceCoordinates(&db, traces, StandardInput(DrillSampleLocation::Centre)).status,
+              DrillExtractStatus::Cancelled);
+    db.ResumeDB();
+    for (int l : {0, 1})
+        EXPECT_EQ(RowXYZ(&db, l, 0), (std::array<double, 3>{kDrillNull, kDrillNull, kDrillNull})) << l;
 }
 
 TEST(DrillTraceExtract, RefusedInputsWriteNothing)
