@@ -41,7 +41,6 @@ std::uint64_t KeyBits(double v)
 
 } // namespace
 
-bool SectionValueUsable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
 
 SectionXYKey MakeSectionXYKey(double x, double y) { return SectionXYKey{KeyBits(x), KeyBits(y)}; }
 
@@ -440,20 +439,6 @@ SectionAxisTransform::SectionAxisTransform(int log, double base, bool magnitude)
       m_usableBase(std::isfinite(base) && base > 0.0 && base != 1.0),
       m_lnBase(m_usableBase ? std::log(base) : 1.0)
 {
-}
-
-bool SectionAxisTransform::Apply(double& v) const
-{
-    if (!SectionValueUsable(v))
-        return false;
-    if (m_magnitude)
-        v = std::fabs(v);
-    if (!m_log)
-        return true;
-    if (!m_usableBase || !(v > 0.0))
-        return false;
-    v = std::log(v) / m_lnBase;
-    return true;
 }
 
 zr::model::D2DBox SectionPlotInArea(const zr::model::D2DBox& area, const SectionPlotShares& shares)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ struct PointPositionParam;
 // A coordinate or level a line gives: not the null value, and finite. (A
 // value that is not a number never equals itself, so it could neither find
 // its station nor its level, and would spoil the line's centroid.)
-bool SectionValueUsable(double v);
+inline bool SectionValueUsable(double v) { return v != ZR_NULL_VALUE && std::isfinite(v); }
 
 // Exact (x, y) as a key; -0.0 and 0.0 are one key, as == says.
 struct SectionXYKey {
@@ -266,7 +267,20 @@ public:
     // False when the value gives no vertex: missing, not finite, or without
     // a logarithm on a logarithmic axis (not above 0, or a base no
     // logarithm can be taken to).
-    bool Apply(double& v) const;
+    // Inline: builders call it once per value of whole columns.
+    bool Apply(double& v) const
+    {
+        if (!SectionValueUsable(v))
+            return false;
+        if (m_magnitude)
+            v = std::fabs(v);
+        if (!m_log)
+            return true;
+        if (!m_usableBase || !(v > 0.0))
+            return false;
+        v = std::log(v) / m_lnBase;
+        return true;
+    }
 
 private:
     bool m_log = false;
