@@ -505,7 +505,12 @@ AnnoteTextMeter::AnnoteTextMeter(const QFont& font) : m_pixelSize(std::max(1, fo
         return;
     m_metrics.emplace(font);
     m_height = RenderTrunc(m_metrics->height());
-    m_fontKey = font.key();
+    // The widths learnt are the font's as resolved here: its description
+    // names one family only and leaves out kerning and hinting, so those and
+    // the resolved height go into the key too.
+    m_fontKey = font.key() + QLatin1Char('|') + font.families().join(QLatin1Char(',')) + QLatin1Char('|') +
+                QString::number(int(font.kerning())) + QString::number(int(font.hintingPreference())) +
+                QLatin1Char('|') + QString::number(m_metrics->height(), 'g', 17);
     LearntPairWidths& learnt = Learnt();
     const std::lock_guard<std::mutex> lock(learnt.lock);
     const auto it = learnt.byFont.find(m_fontKey);

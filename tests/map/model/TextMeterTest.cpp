@@ -53,6 +53,24 @@ TEST(TextMeter, NumbersMeasureAsTheWholeTextShapes)
     }
 }
 
+// Pairs learnt for a kerned font are not taken for the same font unkerned.
+TEST(TextMeter, AFontWithoutKerningLearnsItsOwnPairs)
+{
+    const QStringList texts = {QStringLiteral("11"), QStringLiteral("7.7"), QStringLiteral("1111111"),
+                               QStringLiteral("-1.1")};
+    for (const char* family : {"Sans Serif", "Liberation Sans", "DejaVu Sans"}) {
+        QFont kerned{QString::fromLatin1(family)};
+        kerned.setPixelSize(29);
+        QFont plain = kerned;
+        plain.setKerning(false);
+        for (const QFont& font : {kerned, plain}) {
+            const AnnoteTextMeter meter(font);
+            for (const QString& t : texts)
+                EXPECT_EQ(meter.Measure(t), Shaped(font, t)) << family << ' ' << font.kerning() << ' ' << t.toStdString();
+        }
+    }
+}
+
 TEST(TextMeter, ManyMetersOnOneFontAgree)
 {
     QFont font{QStringLiteral("Sans Serif")};
