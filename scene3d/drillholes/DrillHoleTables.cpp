@@ -7,9 +7,14 @@
 #include "libs/linedb/ZrRecords.h"
 #include "map/model/ParallelChunks.h"
 
+#include <QHashFunctions>
+#include <QStringView>
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -23,8 +28,8 @@ constexpr double kPi = 3.141592653589793;
 bool IsNull(double v) { return v == kDrillNull; }
 
 // Turns the stripped IDs of a table into small group numbers, one per key.
-// Tables hold each ID on many rows: the raw text is looked up first, so a
-// hole's key is folded once, not once per row.
+// Tables hold each ID on many rows: a row like the one before costs one
+// comparison.
 class HoleKeyGroups {
 public:
     // The group of a stripped, non-empty ID; new keys get the next number.
@@ -32,30 +37,14 @@ public:
     {
         if (m_lastGroup >= 0 && stripped == m_lastRaw)
             return m_lastGroup;
-        auto raw = m_byRaw.constFind(stripped);
-        int group;
-        if (raw != m_byRaw.constEnd()) {
-            group = raw.value();
-        } else {
-            const QString key = stripped.toCaseFolded();
-            auto k = m_byKey.constFind(key);
-            if (k != m_byKey.constEnd()) {
-                group = k.value();
-            } else {
-                group = int(m_byKey.size());
-                m_byKey.insert(key, group);
-            }
-            m_byRaw.insert(stripped, group);
-        }
+        m_lastGroup = m_keys.FindOrInsert(stripped, m_keys.Size());
         m_lastRaw = stripped;
-        m_lastGroup = group;
-        return group;
+        return m_lastGroup;
     }
-    int Count() const { return int(m_byKey.size()); }
+    int Count() const { return m_keys.Size(); }
 
 private:
-    QHash<QString, int> m_byRaw;
-    QHash<QString, int> m_byKey;
+    DrillHoleKeyTable m_keys;
     QString m_lastRaw;
     int m_lastGroup = -1;
 };
@@ -147,17 +136,122 @@ bool TraceDepthsAscend(const DrillHoleTrace& trace)
 
 QString DrillHoleKey(const QString& id) { return id.trimmed().toCaseFolded(); }
 
-DrillHoleTraceIndex::DrillHoleTraceIndex(const std::vector<DrillHoleTrace>& traces)
+namespace {
+
+using FoldedKey = QVarLengthArray<char16_t, 64>;
+
+bool IsAsciiBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The code units of DrillHoleKey(id). An ID of ASCII characters only (the
+// usual kind) is stripped and folded here: its blanks are those trimmed()
+// strips and its folding is A-Z to a-z, as toCaseFolded() does.
+void FoldKey(const QString& id, FoldedKey& out)
 {
-    m_byKey.reserve(qsizetype(traces.size()));
-    for (std::size_t i = 0; i < traces.size(); ++i) {
-        const QString key = DrillHoleKey(traces[i].HoleID);
-        if (!m_byKey.contains(key))
-            m_byKey.insert(key, int(i));
+    const QChar* p = id.constData();
+    const qsizetype n = id.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = p[i].unicode() < 0x80;
+    if (!ascii) {
+        const QString key = DrillHoleKey(id);
+        out.resize(key.size());
+        std::copy_n(reinterpret_cast<const char16_t*>(key.constData()), key.size(), out.data());
+        return;
+    }
+    qsizetype b = 0, e = n;
+    while (b < e && IsAsciiBlank(p[b].unicode()))
+        ++b;
+    while (e > b && IsAsciiBlank(p[e - 1].unicode()))
+        --e;
+    out.resize(e - b);
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = p[i].unicode();
+        out[i - b] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     }
 }
 
-int DrillHoleTraceIndex::Find(const QString& strippedId) const { return m_byKey.value(DrillHoleKey(strippedId), -1); }
+std::size_t KeyHash(const FoldedKey& key) { return qHash(QStringView(key.data(), key.size())); }
+
+} // namespace
+
+void DrillHoleKeyTable::Reserve(std::size_t keys)
+{
+    m_ends.reserve(keys);
+    m_hashes.reserve(keys);
+    m_values.reserve(keys);
+    std::size_t slotCount = 16;
+    while (slotCount < 2 * keys)
+        slotCount *= 2;
+    if (slotCount > m_slots.size())
+        rehash(slotCount);
+}
+
+// The slot holding that key, or the free slot where it would go.
+std::size_t DrillHoleKeyTable::probe(const char16_t* key, std::size_t n, std::size_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+        const std::uint32_t at = m_slots[s];
+        if (at == 0)
+            return s;
+        const std::size_t k = at - 1;
+        const std::size_t begin = k ? m_ends[k - 1] : 0;
+        if (m_hashes[k] == hash && m_ends[k] - begin == n &&
+            std::equal(key, key + n, m_chars.begin() + std::ptrdiff_t(begin)))
+            return s;
+    }
+}
+
+void DrillHoleKeyTable::rehash(std::size_t slotCount)
+{
+    m_slots.assign(slotCount, 0);
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t k = 0; k < m_values.size(); ++k) {
+        std::size_t s = m_hashes[k] & mask;
+        while (m_slots[s] != 0)
+            s = (s + 1) & mask;
+        m_slots[s] = std::uint32_t(k + 1);
+    }
+}
+
+int DrillHoleKeyTable::Find(const QString& id) const
+{
+    if (m_values.empty())
+        return -1;
+    FoldedKey key;
+    FoldKey(id, key);
+    const std::uint32_t at = m_slots[probe(key.data(), std::size_t(key.size()), KeyHash(key))];
+    return at ? m_values[at - 1] : -1;
+}
+
+int DrillHoleKeyTable::FindOrInsert(const QString& id, int value)
+{
+    // At most half the slots in use keeps the runs of taken slots short.
+    if (2 * (m_values.size() + 1) > m_slots.size())
+        rehash(std::max<std::size_t>(16, 2 * m_slots.size()));
+    FoldedKey key;
+    FoldKey(id, key);
+    const std::size_t n = std::size_t(key.size());
+    const std::size_t hash = KeyHash(key);
+    const std::size_t s = probe(key.data(), n, hash);
+    if (m_slots[s] != 0)
+        return m_values[m_slots[s] - 1];
+    m_chars.insert(m_chars.end(), key.begin(), key.end());
+    m_ends.push_back(m_chars.size());
+    m_hashes.push_back(hash);
+    m_values.push_back(value);
+    m_slots[s] = std::uint32_t(m_values.size());
+    return value;
+}
+
+DrillHoleTraceIndex::DrillHoleTraceIndex(const std::vector<DrillHoleTrace>& traces)
+{
+    m_byKey.Reserve(traces.size());
+    for (std::size_t i = 0; i < traces.size(); ++i)
+        m_byKey.FindOrInsert(traces[i].HoleID, int(i));
+}
+
+int DrillHoleTraceIndex::Find(const QString& strippedId) const { return m_byKey.Find(strippedId); }
 
 QString MissingColumnMessage(ZrDataBase* db, int channel, const QString& role)
 {

@@ -10,11 +10,11 @@
 // ignoring case. Nothing here shows a window: texts for the user are returned.
 #include "scene3d/drillholes/DrillHoleTypes.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class ZrChannel;
@@ -25,6 +25,30 @@ namespace zr::scene3d::drillholes {
 // The matching key of a hole ID: stripped of surrounding blanks, case-folded.
 QString DrillHoleKey(const QString& id);
 
+// Numbers by hole key (DrillHoleKey of the ID, with or without blanks
+// around it). Keys are folded without a string of their own and kept one
+// after another in one array: tables name 10^4 and more holes, looked up
+// once per run of rows.
+class DrillHoleKeyTable {
+public:
+    void Reserve(std::size_t keys);
+    // The number of the key of `id`; -1 when it has none.
+    int Find(const QString& id) const;
+    // The number of the key of `id`, which gets `value` when it has none.
+    int FindOrInsert(const QString& id, int value);
+    int Size() const { return int(m_values.size()); }
+
+private:
+    std::size_t probe(const char16_t* key, std::size_t n, std::size_t hash) const;
+    void rehash(std::size_t slotCount);
+
+    std::vector<char16_t> m_chars;     // every key, one after another
+    std::vector<std::size_t> m_ends;   // where each key ends in m_chars
+    std::vector<std::size_t> m_hashes; // each key's hash
+    std::vector<int> m_values;
+    std::vector<std::uint32_t> m_slots; // 0: free; else the key's position + 1
+};
+
 // Hash index over traces by their key: the first trace of a key wins.
 class DrillHoleTraceIndex {
 public:
@@ -34,7 +58,7 @@ public:
     int Find(const QString& strippedId) const;
 
 private:
-    QHash<QString, int> m_byKey;
+    DrillHoleKeyTable m_byKey;
 };
 
 // What reading a table came to. A table that lacks a needed column (an index

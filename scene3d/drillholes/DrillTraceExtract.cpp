@@ -7,12 +7,18 @@
 #include "libs/linedb/ZrRecords.h"
 #include "scene3d/drillholes/DrillHoleTables.h"
 
-#include <QHash>
+#include <QString>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,32 +29,28 @@ namespace {
 // Rows between two progress steps: the display pumps events on each step.
 constexpr int kRowsPerStep = 4096;
 
+// From this many rows over two lines or more, the rows of one line are
+// placed on a thread of their own while the database reads the next line
+// and writes the one before (reading and writing take most of the time).
+constexpr qint64 kPlacingThreadRows = 16384;
+
 // The trace of a sample's ID text as read (blanks around it included; one
-// of blanks only finds none). Samples of a hole mostly come together and a
-// hole has many: each distinct text is stripped, folded and looked up once,
-// and a row like the one before costs one comparison.
+// of blanks only finds none). Samples of a hole mostly come together: a row
+// like the one looked up before costs one comparison.
 class SampleTraceLookup {
 public:
-    explicit SampleTraceLookup(const std::vector<DrillHoleTrace>& traces) : m_index(traces)
-    {
-        m_byText.reserve(qsizetype(traces.size()));
-    }
+    explicit SampleTraceLookup(const std::vector<DrillHoleTrace>& traces) : m_index(traces) {}
     int Find(const QString& text)
     {
         if (m_last >= -1 && text == m_lastText)
             return m_last;
-        auto it = m_byText.constFind(text);
-        const int found = it != m_byText.constEnd() ? it.value() : m_index.Find(text);
-        if (it == m_byText.constEnd())
-            m_byText.insert(text, found);
+        m_last = m_index.Find(text);
         m_lastText = text;
-        m_last = found;
-        return found;
+        return m_last;
     }
 
 private:
     DrillHoleTraceIndex m_index;
-    QHash<QString, int> m_byText;
     QString m_lastText;
     int m_last = -2; // -2: nothing looked up yet
 };
@@ -88,6 +90,154 @@ void RowTraces(const ZrChannel* ids, int n, SampleTraceLookup& lookup, std::vect
     take(0, shown.data(), n);
 }
 
+
+// One line on its way: what is read of it, then where its rows go.
+struct LineWork {
+    int line = -1;
+    int n = 0;
+    std::vector<int> holes;
+    std::vector<double> from, to, xs, ys, zs;
+    std::vector<char> keep; // rows that keep what their columns held
+    qint64 placed = 0, skipped = 0;
+};
+
+// Places the rows of lines, one line after another in the order given. It
+// touches nothing but the line's buffers and the traces, so it may run on
+// another thread than the database's.
+class RowPlacer {
+public:
+    RowPlacer(const std::vector<DrillHoleTrace>& traces, DrillSampleLocation location)
+        : m_traces(traces), m_location(location), m_ascending(traces.size())
+    {
+        for (std::size_t t = 0; t < traces.size(); ++t)
+            m_ascending[t] = TraceDepthsAscend(traces[t]) ? 1 : 0;
+    }
+
+    void Place(LineWork& w)
+    {
+        const std::size_t n = std::size_t(w.n);
+        w.xs.resize(n);
+        w.ys.resize(n);
+        w.zs.resize(n);
+        w.keep.assign(n, 0);
+        w.placed = w.skipped = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int hole = w.holes[i];
+            double depth = kDrillNull;
+            if (hole != kNoHoleId) {
+                switch (m_location) {
+                case DrillSampleLocation::Start:
+                    depth = w.from[i];
+                    break;
+                case DrillSampleLocation::CutOff:
+                    depth = w.to[i];
+                    break;
+                default:
+                    depth = (w.from[i] == kDrillNull || w.to[i] == kDrillNull) ? kDrillNull
+                                                                                : (w.from[i] + w.to[i]) * 0.5;
+                    break;
+                }
+            }
+            if (hole < 0 || depth == kDrillNull) {
+                ++w.skipped;
+                w.keep[i] = 1;
+                continue;
+            }
+            if (hole != m_hintHole) {
+                m_hintHole = hole;
+                m_hint = std::size_t(-1);
+            }
+            const std::size_t t = std::size_t(hole);
+            const TracePoint p = PointAtDepthOn(m_traces[t], depth, m_ascending[t] != 0, m_hint);
+            w.xs[i] = p.x;
+            w.ys[i] = p.y;
+            w.zs[i] = p.z;
+            ++w.placed;
+        }
+    }
+
+private:
+    const std::vector<DrillHoleTrace>& m_traces;
+    DrillSampleLocation m_location;
+    std::vector<char> m_ascending;
+    // The segment the last sample of a hole fell in: the next sample of the
+    // same hole mostly falls in it or the next one.
+    int m_hintHole = -1;
+    std::size_t m_hint = std::size_t(-1);
+};
+
+// A thread that places the lines handed to it, in the order handed. The
+// caller waits for a line before it uses its positions.
+class PlacingThread {
+public:
+    explicit PlacingThread(RowPlacer& placer) : m_placer(placer), m_thread([this] { run(); }) {}
+    ~PlacingThread()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    PlacingThread(const PlacingThread&) = delete;
+    PlacingThread& operator=(const PlacingThread&) = delete;
+
+    void Post(LineWork* w)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_queue[m_posted % m_queue.size()] = w;
+            ++m_posted;
+        }
+        m_wake.notify_one();
+    }
+    // Until every line posted so far is placed.
+    void WaitAll()
+    {
+        // The line is mostly placed by the time it is asked for: look
+        // before sleeping.
+        const std::size_t posted = m_posted;
+        for (int spin = 0; spin < 4096; ++spin)
+            if (m_placedCount.load(std::memory_order_acquire) == posted)
+                return;
+        std::unique_lock<std::mutex> g(m_mutex);
+        m_done.wait(g, [&] { return m_placedCount.load(std::memory_order_acquire) == posted; });
+    }
+
+private:
+    void run()
+    {
+        std::size_t next = 0;
+        for (;;) {
+            LineWork* w = nullptr;
+            {
+                std::unique_lock<std::mutex> g(m_mutex);
+                m_wake.wait(g, [&] { return m_stop || m_posted > next; });
+                if (m_posted == next)
+                    return;
+                w = m_queue[next % m_queue.size()];
+            }
+            m_placer.Place(*w);
+            ++next;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                m_placedCount.store(next, std::memory_order_release);
+            }
+            m_done.notify_one();
+        }
+    }
+
+    RowPlacer& m_placer;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::array<LineWork*, 2> m_queue{};
+    std::size_t m_posted = 0; // under m_mutex; read without it on the posting thread only
+    std::atomic<std::size_t> m_placedCount{0};
+    bool m_stop = false;
+    std::thread m_thread; // last: starts when everything above is ready
+};
+
 DrillTraceExtractResult Failed(QString message)
 {
     DrillTraceExtractResult r;
@@ -118,11 +268,6 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
     if (location < 0 || location > 2)
         return Failed(QStringLiteral("Unknown coordinate location %1.").arg(location));
 
-    std::vector<char> ascending(traces.size());
-    for (std::size_t t = 0; t < traces.size(); ++t)
-        ascending[t] = TraceDepthsAscend(traces[t]) ? 1 : 0;
-    SampleTraceLookup lookup(traces);
-
     std::vector<int> lines;
     qint64 total = 0;
     for (int l = 0; l < target->GetLineCount(); ++l) {
@@ -141,20 +286,25 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         result.status = DrillExtractStatus::Cancelled;
         return result;
     }
-    // Numeric buffers reused from line to line; nothing is allocated per row.
-    std::vector<int> holes;
-    std::vector<double> from, to, xs, ys, zs, old;
-    std::vector<char> keep;
-    // The segment the last sample of a hole fell in: the next sample of the
-    // same hole mostly falls in it or the next one.
-    int hintHole = -1;
-    std::size_t hint = std::size_t(-1);
+    SampleTraceLookup lookup(traces);
+    RowPlacer placer(traces, in.location);
     // A column of the line into a reused buffer; slots past its end missing.
     const auto readInto = [](ZrLine* line, int channel, int n, std::vector<double>& into) {
         into.resize(std::size_t(n));
         const ZrChannel* c = line->GetChannel(channel);
         const int got = c && n > 0 ? c->GetChannelData(into.data(), n) : 0;
         std::fill(into.begin() + std::max(got, 0), into.end(), kDrillNull);
+    };
+    // What placing needs of a line, read on this thread (the database's).
+    const auto prepare = [&](int l, LineWork& w) {
+        ZrLine* line = target->GetLine(l);
+        w.line = l;
+        w.n = line->GetPointCount();
+        RowTraces(line->GetChannel(in.sampleID), w.n, lookup, w.holes);
+        if (in.location != DrillSampleLocation::CutOff)
+            readInto(line, in.sampleFrom, w.n, w.from);
+        if (in.location != DrillSampleLocation::Start)
+            readInto(line, in.sampleTo, w.n, w.to);
     };
     // Each line's columns are written as soon as the line is done: a cancel
     // leaves the lines before it written, for the caller's checkpoint to
@@ -168,86 +318,78 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         bulk.emplace(*target, true);
     const ZrReadBatch reads(target);
     qint64 done = 0;
-    for (const int l : lines) {
-        ZrLine* line = target->GetLine(l);
-        const int n = line->GetPointCount();
-        RowTraces(line->GetChannel(in.sampleID), n, lookup, holes);
-        if (in.location != DrillSampleLocation::CutOff)
-            readInto(line, in.sampleFrom, n, from);
-        if (in.location != DrillSampleLocation::Start)
-            readInto(line, in.sampleTo, n, to);
-        // Rows that are not placed keep what their columns held; those are
-        // read only when a line has such rows (a whole table of known holes
-        // has none, and three column reads are most of the work).
-        xs.resize(std::size_t(n));
-        ys.resize(std::size_t(n));
-        zs.resize(std::size_t(n));
-        keep.assign(std::size_t(n), 0);
-        const qint64 skippedBefore = result.skipped;
-        for (int r = 0; r < n; ++r) {
-            if ((r + 1) % kRowsPerStep == 0 && !zr::model::StepGlobalProgress(done + r, total)) {
+    std::vector<double> old;
+    // The progress steps of a placed line, then its columns written. Rows
+    // that are not placed keep what their columns held; those are read only
+    // when a line has such rows (a whole table of known holes has none).
+    const auto finish = [&](LineWork& w) -> std::optional<DrillTraceExtractResult> {
+        for (int r = kRowsPerStep - 1; r < w.n; r += kRowsPerStep)
+            if (!zr::model::StepGlobalProgress(done + r, total)) {
                 result.status = DrillExtractStatus::Cancelled;
                 return result;
             }
-            const std::size_t i = std::size_t(r);
-            const int hole = holes[i];
-            if (hole == kNoHoleId) {
-                ++result.skipped;
-                keep[i] = 1;
-                continue;
-            }
-            double w;
-            switch (in.location) {
-            case DrillSampleLocation::Start:
-                w = from[i];
-                break;
-            case DrillSampleLocation::CutOff:
-                w = to[i];
-                break;
-            default:
-                w = (from[i] == kDrillNull || to[i] == kDrillNull) ? kDrillNull : (from[i] + to[i]) * 0.5;
-                break;
-            }
-            const int t = w == kDrillNull ? -1 : hole;
-            if (t < 0) {
-                ++result.skipped;
-                keep[i] = 1;
-                continue;
-            }
-            if (t != hintHole) {
-                hintHole = t;
-                hint = std::size_t(-1);
-            }
-            const TracePoint p = PointAtDepthOn(traces[std::size_t(t)], w, ascending[std::size_t(t)] != 0, hint);
-            xs[i] = p.x;
-            ys[i] = p.y;
-            zs[i] = p.z;
-            ++result.placed;
-        }
-        if (result.skipped != skippedBefore) {
-            const std::pair<int, std::vector<double>*> kept[] = {
-                {in.xChannel, &xs}, {in.yChannel, &ys}, {in.zChannel, &zs}};
-            for (const auto& [channel, values] : kept) {
-                readInto(line, channel, n, old);
-                for (std::size_t i = 0; i < std::size_t(n); ++i)
-                    if (keep[i])
-                        (*values)[i] = old[i];
-            }
-        }
-        done += n;
+        result.placed += w.placed;
+        result.skipped += w.skipped;
+        done += w.n;
         if (!zr::model::StepGlobalProgress(done, total)) {
             result.status = DrillExtractStatus::Cancelled;
             return result;
         }
-        const std::pair<int, const std::vector<double>*> columns[] = {
-            {in.xChannel, &xs}, {in.yChannel, &ys}, {in.zChannel, &zs}};
+        ZrLine* line = target->GetLine(w.line);
+        const std::pair<int, std::vector<double>*> columns[] = {
+            {in.xChannel, &w.xs}, {in.yChannel, &w.ys}, {in.zChannel, &w.zs}};
+        if (w.skipped > 0)
+            for (const auto& [channel, values] : columns) {
+                readInto(line, channel, w.n, old);
+                for (std::size_t i = 0; i < std::size_t(w.n); ++i)
+                    if (w.keep[i])
+                        (*values)[i] = old[i];
+            }
         for (const auto& [channel, values] : columns) {
             ZrChannel* c = line->GetChannel(channel);
-            if (!c || !c->SetChannelData(values->data(), n))
+            if (!c || !c->SetChannelData(values->data(), w.n))
                 return Failed(QStringLiteral("The coordinates could not be written into %1 (line %2): %3")
-                                  .arg(target->GetChannelName(channel), target->GetLineFullName(l),
+                                  .arg(target->GetChannelName(channel), target->GetLineFullName(w.line),
                                        target->GetLastError()));
         }
+        return std::nullopt;
+    };
+
+    std::array<LineWork, 2> work;
+    const auto oneByOne = [&]() {
+        for (const int l : lines) {
+            prepare(l, work[0]);
+            placer.Place(work[0]);
+            if (auto stop = finish(work[0]))
+                return *stop;
+        }
+        return result;
+    };
+    if (lines.size() < 2 || total < kPlacingThreadRows)
+        return oneByOne();
+    // Line i is read while line i - 1 is placed, and written while line
+    // i + 1 is read and placed. Leaving early waits for the line on the
+    // thread (the placing thread's end does).
+    std::optional<PlacingThread> thread;
+    try {
+        thread.emplace(placer);
+    } catch (const std::system_error&) {
+        // No thread to be had: the lines are placed here, one by one.
+    }
+    if (!thread)
+        return oneByOne();
+    PlacingThread& placing = *thread;
+    prepare(lines[0], work[0]);
+    placing.Post(&work[0]);
+    for (std::size_t i = 1; i <= lines.size(); ++i) {
+        LineWork& before = work[(i - 1) % 2];
+        if (i < lines.size())
+            prepare(lines[i], work[i % 2]);
+        placing.WaitAll();
+        if (i < lines.size())
+            placing.Post(&work[i % 2]);
+        if (auto stop = finish(before))
+            return *stop;
     }
     return result;
 }

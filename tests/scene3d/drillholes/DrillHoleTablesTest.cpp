@@ -350,17 +350,19 @@ TEST(DrillHoleTables, TenThousandHolesMatchTheirOwnStations)
 
 TEST(DrillHoleTables, TraceIndexFindsTheFirstTraceOfAKey)
 {
-    std::vector<DrillHoleTrace> traces(4);
+    std::vector<DrillHoleTrace> traces(5);
     traces[0].HoleID = QStringLiteral("Alpha");
     traces[1].HoleID = QStringLiteral("BETA");
     traces[2].HoleID = QStringLiteral("alpha"); // a copy list may repeat a hole
     traces[3].HoleID = QStringLiteral("Ärz-1");
+    traces[4].HoleID = QString::fromUtf8("\u212A9"); // the Kelvin sign folds to k
     const DrillHoleTraceIndex index(traces);
     const struct {
         const char* id;
         int want;
-    } cases[] = {{"Alpha", 0}, {"ALPHA", 0}, {" alpha\t", 0}, {"beta", 1}, {"äRZ-1", 3},
-                 {"gamma", -1}, {"", -1}};
+    } cases[] = {{"Alpha", 0},        {"ALPHA", 0},  {" alpha\t", 0}, {"\v\r\nalpha\f", 0}, {"\u00A0alpha\u2003", 0},
+                 {"al pha", -1},      {"beta", 1},   {"äRZ-1", 3},    {"ÄRZ-1", 3},          {"k9", 4},
+                 {"K9", 4},           {"gamma", -1}, {"", -1},        {" ", -1},             {"alphaa", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(index.Find(QString::fromUtf8(c.id)), c.want) << c.id;
     EXPECT_EQ(DrillHoleKey(QStringLiteral("  Dh-1 \t")), QStringLiteral("dh-1"));
