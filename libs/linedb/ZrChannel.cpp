@@ -872,6 +872,12 @@ bool ZrChannel::VisitChannelTexts(const std::function<void(int, const QString*, 
     return true;
 }
 
+bool ZrChannel::HeldTextRuns(std::vector<TextRun>& runs) const
+{
+    runs.clear();
+    return VisitChannelTexts([&](int first, const QString* texts, int n) { runs.push_back({first, texts, n}); });
+}
+
 bool ZrChannel::SetChannelTexts(const std::vector<QString>& texts)
 {
     auto l = m_db->lock();

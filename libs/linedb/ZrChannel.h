@@ -114,6 +114,16 @@ public:
     // the database's lock (samples not visited are empty). False, and fn
     // never called, for a numeric channel.
     bool VisitChannelTexts(const std::function<void(int first, const QString* texts, int n)>& fn) const;
+    // The same runs of texts, to be read after the lock is let go (by
+    // another thread too): they stay where they are until this channel's
+    // samples are next changed, loaded again or dropped, which the reader
+    // makes sure nothing does meanwhile. False for a numeric channel.
+    struct TextRun {
+        int first;
+        const QString* texts;
+        int n;
+    };
+    bool HeldTextRuns(std::vector<TextRun>& runs) const;
 
     ZrLine* GetLine() const { return m_line; }
 

@@ -55,20 +55,19 @@ private:
     int m_last = -2; // -2: nothing looked up yet
 };
 
-// The trace of every row of a line from its hole-ID column: kNoHoleId for
-// an empty ID, -1 for an ID without trace. A text column is read where it
-// is held: copying 10^6 strings costs more than placing the samples.
+// The trace of every row of a line from the texts of its hole-ID column:
+// kNoHoleId for an empty ID, -1 for an ID without trace.
 constexpr int kNoHoleId = -2;
-void RowTraces(const ZrChannel* ids, int n, SampleTraceLookup& lookup, std::vector<int>& out)
+void RowTraces(const std::vector<ZrChannel::TextRun>& runs, int n, SampleTraceLookup& lookup, std::vector<int>& out)
 {
     out.assign(std::size_t(std::max(n, 0)), kNoHoleId);
     // A row whose text equals the row before takes its answer: samples of a
     // hole come together, so most rows cost one short comparison here.
     const QString* before = nullptr;
     int beforeTrace = kNoHoleId;
-    const auto take = [&](int first, const QString* texts, int count) {
-        for (int k = 0; k < count && first + k < n; ++k) {
-            const QString& text = texts[k];
+    for (const ZrChannel::TextRun& run : runs) {
+        for (int k = 0; k < run.n && run.first + k < n; ++k) {
+            const QString& text = run.texts[k];
             if (text.isEmpty())
                 continue;
             // Texts read from the store share their storage with an equal
@@ -76,25 +75,24 @@ void RowTraces(const ZrChannel* ids, int n, SampleTraceLookup& lookup, std::vect
             if (before && before->size() == text.size() &&
                 (before->constData() == text.constData() ||
                  std::memcmp(before->constData(), text.constData(), std::size_t(text.size()) * sizeof(QChar)) == 0)) {
-                out[std::size_t(first + k)] = beforeTrace;
+                out[std::size_t(run.first + k)] = beforeTrace;
                 continue;
             }
             beforeTrace = lookup.Find(text);
             before = &text;
-            out[std::size_t(first + k)] = beforeTrace;
+            out[std::size_t(run.first + k)] = beforeTrace;
         }
-    };
-    if (ids && ids->VisitChannelTexts(take))
-        return;
-    const std::vector<QString> shown = ReadColumnShownTexts(ids, n);
-    take(0, shown.data(), n);
+    }
 }
-
 
 // One line on its way: what is read of it, then where its rows go.
 struct LineWork {
     int line = -1;
     int n = 0;
+    // The hole IDs: where the ID column holds its texts, or the texts a
+    // column of numbers shows.
+    std::vector<ZrChannel::TextRun> idRuns;
+    std::vector<QString> shownIds;
     std::vector<int> holes;
     std::vector<double> from, to, xs, ys, zs;
     std::vector<char> keep; // rows that keep what their columns held
@@ -107,14 +105,25 @@ struct LineWork {
 class RowPlacer {
 public:
     RowPlacer(const std::vector<DrillHoleTrace>& traces, DrillSampleLocation location)
-        : m_traces(traces), m_location(location), m_ascending(traces.size())
+        : m_traces(traces), m_location(location)
     {
-        for (std::size_t t = 0; t < traces.size(); ++t)
-            m_ascending[t] = TraceDepthsAscend(traces[t]) ? 1 : 0;
+    }
+
+    // What every line needs: the traces' index, which of them go down.
+    void Ready()
+    {
+        if (m_lookup)
+            return;
+        m_lookup.emplace(m_traces);
+        m_ascending.resize(m_traces.size());
+        for (std::size_t t = 0; t < m_traces.size(); ++t)
+            m_ascending[t] = TraceDepthsAscend(m_traces[t]) ? 1 : 0;
     }
 
     void Place(LineWork& w)
     {
+        Ready();
+        RowTraces(w.idRuns, w.n, *m_lookup, w.holes);
         const std::size_t n = std::size_t(w.n);
         w.xs.resize(n);
         w.ys.resize(n);
@@ -159,6 +168,7 @@ public:
 private:
     const std::vector<DrillHoleTrace>& m_traces;
     DrillSampleLocation m_location;
+    std::optional<SampleTraceLookup> m_lookup;
     std::vector<char> m_ascending;
     // The segment the last sample of a hole fell in: the next sample of the
     // same hole mostly falls in it or the next one.
@@ -208,6 +218,8 @@ public:
 private:
     void run()
     {
+        // Made while the first lines are read.
+        m_placer.Ready();
         std::size_t next = 0;
         for (;;) {
             LineWork* w = nullptr;
@@ -286,7 +298,6 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         result.status = DrillExtractStatus::Cancelled;
         return result;
     }
-    SampleTraceLookup lookup(traces);
     RowPlacer placer(traces, in.location);
     // A column of the line into a reused buffer; slots past its end missing.
     const auto readInto = [](ZrLine* line, int channel, int n, std::vector<double>& into) {
@@ -296,11 +307,18 @@ DrillTraceExtractResult ExtractDrillTraceCoordinates(ZrDataBase* target, const s
         std::fill(into.begin() + std::max(got, 0), into.end(), kDrillNull);
     };
     // What placing needs of a line, read on this thread (the database's).
+    // The IDs are looked up by the placing, where the column holds them:
+    // while a line is placed only other lines' columns are written.
     const auto prepare = [&](int l, LineWork& w) {
         ZrLine* line = target->GetLine(l);
         w.line = l;
         w.n = line->GetPointCount();
-        RowTraces(line->GetChannel(in.sampleID), w.n, lookup, w.holes);
+        const ZrChannel* ids = line->GetChannel(in.sampleID);
+        w.shownIds.clear();
+        if (!ids || !ids->HeldTextRuns(w.idRuns)) {
+            w.shownIds = ReadColumnShownTexts(ids, w.n);
+            w.idRuns.assign(1, {0, w.shownIds.data(), w.n});
+        }
         if (in.location != DrillSampleLocation::CutOff)
             readInto(line, in.sampleFrom, w.n, w.from);
         if (in.location != DrillSampleLocation::Start)

@@ -146,43 +146,61 @@ TEST(DrillTraceExtract, SelectedLinesOnlyAndSkippedRowsKeepTheirValues)
 // while the next line is read and the one before written: every row gets
 // what it gets when its line is the only one selected, rows without an ID,
 // a trace or a depth keeping their values, a hole's rows running on from
-// one line into the next.
+// one line into the next. IDs in a column of numbers are read as shown.
 TEST(DrillTraceExtract, ManyLinesGetWhatEachLineGetsAlone)
 {
-    std::vector<Line> lines;
-    for (int l = 0; l < 6; ++l) {
-        Line rows;
-        for (int i = 0; i < 3000 + 500 * l; ++i) {
-            const int kind = (i * 7 + l) % 11;
-            const QString id = kind == 0 ? QString() : kind == 1 ? QStringLiteral("W")
-                                                     : (i / 50) % 2 ? QStringLiteral(" i ") : QStringLiteral("V");
-            rows.push_back({id, kind == 2 ? QString() : QString::number(i % 45), QString::number(i % 45 + 2),
-                            kind < 3 ? QStringLiteral("1") : QString(), QStringLiteral("2"), QString()});
+    for (const bool numericIds : {false, true}) {
+        std::vector<DrillHoleTrace> traces = SampleTraces();
+        QStringList columns = kSampleColumns;
+        const char* ids[] = {"V", " i ", "W"};
+        if (numericIds) {
+            traces[0].HoleID = QStringLiteral("1");
+            traces[1].HoleID = QStringLiteral("2");
+            columns[0] = QStringLiteral("HoleID");
+            ids[0] = "1";
+            ids[1] = "2";
+            ids[2] = "3";
         }
-        lines.push_back(rows);
+        std::vector<Line> lines;
+        for (int l = 0; l < 6; ++l) {
+            Line rows;
+            for (int i = 0; i < 3000 + 500 * l; ++i) {
+                const int kind = (i * 7 + l) % 11;
+                const QString id = QString::fromLatin1(kind == 0 ? "" : kind == 1 ? ids[2] : ids[(i / 50) % 2]);
+                rows.push_back({id, kind == 2 ? QString() : QString::number(i % 45), QString::number(i % 45 + 2),
+                                kind < 3 ? QStringLiteral("1") : QString(), QStringLiteral("2"), QString()});
+            }
+            lines.push_back(rows);
+        }
+        const auto table = [&] {
+            auto db = MakeTable(columns, lines);
+            db->SetChannelDecimals(0, 0);
+            return db;
+        };
+        auto all = table();
+        const DrillTraceExtractResult r =
+            ExtractDrillTraceCoordinates(all.get(), traces, StandardInput(DrillSampleLocation::Centre));
+        ASSERT_EQ(r.status, DrillExtractStatus::Done) << r.message.toStdString();
+        std::int64_t placed = 0, skipped = 0;
+        for (int l = 0; l < int(lines.size()); ++l) {
+            auto alone = table();
+            for (int other = 0; other < int(lines.size()); ++other)
+                alone->SelectLine(other, other == l);
+            const DrillTraceExtractResult one =
+                ExtractDrillTraceCoordinates(alone.get(), traces, StandardInput(DrillSampleLocation::Centre));
+            ASSERT_EQ(one.status, DrillExtractStatus::Done);
+            placed += one.placed;
+            skipped += one.skipped;
+            for (int row = 0; row < int(lines[std::size_t(l)].size()); ++row)
+                ASSERT_EQ(RowXYZ(all.get(), l, row), RowXYZ(alone.get(), l, row)) << numericIds << ' ' << l << '/' << row;
+        }
+        EXPECT_EQ(r.placed, placed) << numericIds;
+        EXPECT_EQ(r.skipped, skipped) << numericIds;
+        // Rows of V and I are placed; those without an ID, of hole W or
+        // without From keep their values.
+        EXPECT_GT(r.skipped, 0) << numericIds;
+        EXPECT_GT(r.placed, 2 * r.skipped) << numericIds;
     }
-    const std::vector<DrillHoleTrace> traces = SampleTraces();
-    auto all = MakeTable(kSampleColumns, lines);
-    const DrillTraceExtractResult r =
-        ExtractDrillTraceCoordinates(all.get(), traces, StandardInput(DrillSampleLocation::Centre));
-    ASSERT_EQ(r.status, DrillExtractStatus::Done) << r.message.toStdString();
-    std::int64_t placed = 0, skipped = 0;
-    for (int l = 0; l < int(lines.size()); ++l) {
-        auto alone = MakeTable(kSampleColumns, lines);
-        for (int other = 0; other < int(lines.size()); ++other)
-            alone->SelectLine(other, other == l);
-        const DrillTraceExtractResult one =
-            ExtractDrillTraceCoordinates(alone.get(), traces, StandardInput(DrillSampleLocation::Centre));
-        ASSERT_EQ(one.status, DrillExtractStatus::Done);
-        placed += one.placed;
-        skipped += one.skipped;
-        for (int row = 0; row < int(lines[std::size_t(l)].size()); ++row)
-            ASSERT_EQ(RowXYZ(all.get(), l, row), RowXYZ(alone.get(), l, row)) << l << '/' << row;
-    }
-    EXPECT_EQ(r.placed, placed);
-    EXPECT_EQ(r.skipped, skipped);
-    EXPECT_GT(r.skipped, 0);
-    EXPECT_GT(r.placed, r.skipped);
 }
 
 TEST(DrillTraceExtract, ProgressAndCancel)
