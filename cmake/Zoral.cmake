@@ -97,7 +97,9 @@ function(zr_test)
   if(ZR_SANITIZE AND NOT _rel MATCHES "^tests/((platform|libs)(/|$)|scene3d/(voxel|drillholes|vector)$)")
     return()
   endif()
-  if(ZR_TSAN AND NOT _rel MATCHES "^tests/(map|section)/view(/|$)")
+  # The thread-checked stage runs the views' tests and the drill holes'
+  # (their extraction places rows on a thread of its own).
+  if(ZR_TSAN AND NOT _rel MATCHES "^tests/((map|section)/view(/|$)|scene3d/drillholes$)")
     return()
   endif()
   zr_collect_sources(_src)

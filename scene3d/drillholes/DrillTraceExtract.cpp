@@ -100,8 +100,8 @@ struct LineWork {
 };
 
 // Places the rows of lines, one line after another in the order given. It
-// touches nothing but the line's buffers and the traces, so it may run on
-// another thread than the database's.
+// touches nothing but the line's buffers, the ID texts they point at and the
+// traces, so it may run on another thread than the database's.
 class RowPlacer {
 public:
     RowPlacer(const std::vector<DrillHoleTrace>& traces, DrillSampleLocation location)
