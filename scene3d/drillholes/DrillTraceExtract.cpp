@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -209,17 +210,20 @@ public:
         // before sleeping.
         const std::size_t posted = m_posted;
         for (int spin = 0; spin < 4096; ++spin)
-            if (m_placedCount.load(std::memory_order_acquire) == posted)
+            if (m_placedCount.load(std::memory_order_acquire) == posted && !m_failed.load(std::memory_order_acquire))
                 return;
         std::unique_lock<std::mutex> g(m_mutex);
         m_done.wait(g, [&] { return m_placedCount.load(std::memory_order_acquire) == posted; });
+        // What the thread could not do (memory) is this thread's to report.
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
     }
 
 private:
     void run()
     {
         // Made while the first lines are read.
-        m_placer.Ready();
+        attempt([this] { m_placer.Ready(); });
         std::size_t next = 0;
         for (;;) {
             LineWork* w = nullptr;
@@ -230,7 +234,7 @@ private:
                     return;
                 w = m_queue[next % m_queue.size()];
             }
-            m_placer.Place(*w);
+            attempt([&] { m_placer.Place(*w); });
             ++next;
             {
                 std::lock_guard<std::mutex> g(m_mutex);
@@ -240,12 +244,27 @@ private:
         }
     }
 
+    template <class Fn>
+    void attempt(const Fn& fn)
+    {
+        try {
+            fn();
+        } catch (...) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (!m_error)
+                m_error = std::current_exception();
+            m_failed.store(true, std::memory_order_release);
+        }
+    }
+
     RowPlacer& m_placer;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::array<LineWork*, 2> m_queue{};
     std::size_t m_posted = 0; // under m_mutex; read without it on the posting thread only
     std::atomic<std::size_t> m_placedCount{0};
+    std::exception_ptr m_error; // under m_mutex
+    std::atomic<bool> m_failed{false};
     bool m_stop = false;
     std::thread m_thread; // last: starts when everything above is ready
 };
