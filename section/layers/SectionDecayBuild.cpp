@@ -200,8 +200,9 @@ SectionDecayStatus CollectSectionDecay(ZrDataBase* db, const SectionDecayRequest
     }
 
     // Labels, formatted on the same walk as the columns: a label channel the
-    // line no longer has labels as if there were none. A numeric label column is read whole like the others and its
-    // values formatted as GetExportData formats them.
+    // line no longer has labels as if there were none. A numeric label
+    // column is read whole like the others and its values formatted as
+    // GetExportData formats them.
     const ZrChannel* label = request.LabelChannel >= 0 ? line->GetChannel(request.LabelChannel) : nullptr;
     const double* labelValues = nullptr;
     int labelFormat = 0, labelDecimals = 0;

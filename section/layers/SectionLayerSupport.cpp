@@ -41,7 +41,6 @@ std::uint64_t KeyBits(double v)
 
 } // namespace
 
-
 SectionXYKey MakeSectionXYKey(double x, double y) { return SectionXYKey{KeyBits(x), KeyBits(y)}; }
 
 std::size_t SectionXYKeyHash::operator()(const SectionXYKey& k) const noexcept
